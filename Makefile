@@ -1,0 +1,39 @@
+# Top-level entry points. `make demo` and `make test` install what is missing.
+SANITIZE ?=
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-san
+CMAKE_FLAGS += -DBV_SANITIZE=ON
+else
+BUILD_DIR ?= build
+endif
+JOBS ?= $(shell nproc)
+
+.PHONY: all build test demo bench deps configure clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps
+
+configure:
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS); \
+	fi
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: deps
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+demo: deps
+	@$(MAKE) --no-print-directory build
+	sh scripts/demo $(BUILD_DIR)
+
+bench: deps
+	@$(MAKE) --no-print-directory build
+	sh bench/run $(BUILD_DIR)
+
+clean:
+	rm -rf build build-san

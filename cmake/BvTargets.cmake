@@ -1,0 +1,25 @@
+# bv_program(NAME SOURCES ... LIBS ...): a program of the staged install tree.
+function(bv_program name)
+  cmake_parse_arguments(P "" "OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${BV_STAGE})
+  if(P_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${P_OUTPUT_NAME})
+  endif()
+endfunction()
+
+# bv_library(NAME SOURCES ... LIBS ...): a static library; an empty source list
+# gives an interface placeholder until its code exists.
+function(bv_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
+  if(L_SOURCES)
+    add_library(${name} STATIC ${L_SOURCES})
+    target_link_libraries(${name} PUBLIC ${L_LIBS})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${L_PUBLIC_INCLUDES})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${L_LIBS})
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR} ${L_PUBLIC_INCLUDES})
+  endif()
+endfunction()
