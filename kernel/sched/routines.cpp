@@ -1,0 +1,166 @@
+// The block header's routine words and the words and routines that import
+// links bind to.
+#include "ksched.h"
+
+#include <cstdlib>
+
+#include "host.h"
+#include "link.h"
+
+kernel_table_t *kernel_header = nullptr;
+
+extern "C" {
+
+void *raw_malloc(uint32_t size) { return malloc(size); }
+
+void raw_free(void *p) { free(p); }
+
+void free_access_value(void **pointer)
+{
+    if (*pointer) {
+        free(*pointer);
+        *pointer = nullptr;
+    }
+}
+
+void kernel_nop() {}
+
+// Time division by zero stops the simulation with a message; the design
+// then halts after the running process returns.
+static void halt_on_zero_divisor()
+{
+    halted_flag = 1;
+    kernel_message("S0012 : Simulation halted: time division by zero");
+    sim_state = SIM_HALTED;
+}
+
+static uint32_t checked_time_div_time(const sim_time_t *a, const sim_time_t *b)
+{
+    if (*b == 0) {
+        halt_on_zero_divisor();
+        return 0;
+    }
+    return time_div_time(a, b);
+}
+
+static void checked_time_div_real(sim_time_t *out, const sim_time_t *time, float divisor)
+{
+    if (divisor == 0.0f) {
+        halt_on_zero_divisor();
+        *out = 0;
+        return;
+    }
+    time_div_real(out, time, divisor);
+}
+
+} // extern "C"
+
+// Routines of the header whose runtime is not part of this kernel build.
+// Generated code that reaches one ends the operation with an internal error
+// instead of jumping through a null word.
+#define MISSING_ROUTINE(name)                                                            \
+    static void missing_##name()                                                         \
+    {                                                                                    \
+        kernel_fatal_error("S0001 : Internal error: " #name);                            \
+    }
+MISSING_ROUTINE(create_array_object)
+MISSING_ROUTINE(init_array)
+MISSING_ROUTINE(collect_driver_values)
+MISSING_ROUTINE(array_shift)
+MISSING_ROUTINE(vhdl_file_open)
+MISSING_ROUTINE(vhdl_file_close)
+MISSING_ROUTINE(vhdl_file_read)
+MISSING_ROUTINE(vhdl_file_read_array)
+MISSING_ROUTINE(vhdl_file_write)
+MISSING_ROUTINE(vhdl_endfile)
+MISSING_ROUTINE(textio_readline)
+MISSING_ROUTINE(textio_writeline)
+MISSING_ROUTINE(textio_read)
+MISSING_ROUTINE(textio_write)
+MISSING_ROUTINE(textio_endline)
+MISSING_ROUTINE(array_concat)
+MISSING_ROUTINE(copy_array_object)
+MISSING_ROUTINE(value_attr_real)
+MISSING_ROUTINE(vhdl_file_close_proc)
+MISSING_ROUTINE(vhdl_file_open_proc)
+MISSING_ROUTINE(vhdl_file_open_status)
+MISSING_ROUTINE(make_array_header)
+MISSING_ROUTINE(image_attr)
+MISSING_ROUTINE(value_attr)
+MISSING_ROUTINE(VitalGlitch)
+MISSING_ROUTINE(vital_recovery_removal_check)
+MISSING_ROUTINE(vital_setup_hold_check)
+MISSING_ROUTINE(vital_period_pulse_check)
+MISSING_ROUTINE(vital_calc_delay)
+
+#define R(f) ((void *)&(f))
+
+void write_routine_table(kernel_table_t *h)
+{
+    h->halt_simulation = R(halt_simulation);
+    h->process_end_wait = R(process_end_wait);
+    h->schedule_assignment = R(schedule_assignment);
+    h->cycle_alloc = R(cycle_alloc);
+    h->process_wait = R(process_wait);
+    h->assert_violation = R(assert_violation);
+    h->zero56 = h->zero60 = h->zero88 = 0;
+    h->create_array_object = R(missing_create_array_object);
+    h->init_array = R(missing_init_array);
+    h->collect_driver_values = R(missing_collect_driver_values);
+    h->array_shift = R(missing_array_shift);
+    h->vhdl_file_open = R(missing_vhdl_file_open);
+    h->vhdl_file_close = R(missing_vhdl_file_close);
+    h->vhdl_file_read = R(missing_vhdl_file_read);
+    h->vhdl_file_read_array = R(missing_vhdl_file_read_array);
+    h->vhdl_file_write = R(missing_vhdl_file_write);
+    h->vhdl_endfile = R(missing_vhdl_endfile);
+    h->textio_readline = R(missing_textio_readline);
+    h->textio_writeline = R(missing_textio_writeline);
+    h->textio_read = R(missing_textio_read);
+    h->textio_write = R(missing_textio_write);
+    h->textio_endline = R(missing_textio_endline);
+    h->array_concat = R(missing_array_concat);
+    h->copy_array_object = R(missing_copy_array_object);
+    h->sim_malloc = R(sim_malloc);
+    h->process_wait_on = R(process_wait_on);
+    h->free_access_value = R(free_access_value);
+    h->value_attr_real = R(missing_value_attr_real);
+    h->vhdl_file_close_proc = R(missing_vhdl_file_close_proc);
+    h->vhdl_file_open_proc = R(missing_vhdl_file_open_proc);
+    h->vhdl_file_open_status = R(missing_vhdl_file_open_status);
+    h->make_array_header = R(missing_make_array_header);
+    h->image_attr = R(missing_image_attr);
+    h->value_attr = R(missing_value_attr);
+    h->raw_malloc = R(raw_malloc);
+    h->raw_free = R(raw_free);
+    h->subprogram_wait = R(subprogram_wait);
+    h->kernel_nop = R(kernel_nop);
+    h->schedule_transaction_node = R(schedule_transaction_node);
+    h->vital_glitch = R(missing_VitalGlitch);
+    h->vital_recovery_removal_check = R(missing_vital_recovery_removal_check);
+    h->vital_setup_hold_check = R(missing_vital_setup_hold_check);
+    h->vital_period_pulse_check = R(missing_vital_period_pulse_check);
+    h->vital_calc_delay = R(missing_vital_calc_delay);
+}
+
+void register_link_targets()
+{
+    kernel_set_link_target(LINK_CURRENT_PROCESS, &current_process);
+    kernel_set_link_target(LINK_DELTA_SLOT, &current_slot);
+    kernel_set_link_target(LINK_POST_DELTA_TRANSACTION, R(post_delta_transaction));
+    kernel_set_link_target(LINK_UPDATE_SIGNAL_NOW, R(update_signal_now));
+    kernel_set_link_target(LINK_RESUME_SAVED_FRAME, R(resume_saved_frame));
+    kernel_set_link_target(LINK_CANCEL_DRIVER_TRANSACTIONS, R(cancel_driver_transactions));
+    kernel_set_link_target(LINK_ALLOC_TRANSACTION, R(alloc_transaction));
+    kernel_set_link_target(LINK_RESTORE_PROCESS_STACK, R(restore_process_stack));
+    kernel_set_link_target(LINK_TIME_DIV_REAL, R(checked_time_div_real));
+    kernel_set_link_target(LINK_TIME_DIV_TIME, R(checked_time_div_time));
+    kernel_set_link_target(LINK_SAVED_STACK_MARK, &saved_stack_mark);
+    kernel_set_link_target(LINK_SAVED_FRAME_LENGTH, &saved_frame_length);
+    kernel_set_link_target(LINK_CONTEXT_WORD, &context_word);
+}
+
+// Images are linked at load time, before any initialisation, so the targets
+// are registered when the program starts (init_kernel calls into this file,
+// so every program that runs a design links it in).
+static const int link_targets_registered = (register_link_targets(), 1);
