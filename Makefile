@@ -3,6 +3,8 @@ SANITIZE ?=
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-san
 CMAKE_FLAGS += -DBV_SANITIZE=ON
+# The leak checker does not finish under user-mode emulation.
+export ASAN_OPTIONS = detect_leaks=0
 else
 BUILD_DIR ?= build
 endif

@@ -366,9 +366,13 @@ void close_image()
     close_file();
 }
 
+// The block header the scheduler works on (it lives in the block).
+extern "C" struct kernel_table_t *kernel_header;
+
 void unload_design()
 {
     close_file();
+    kernel_header = nullptr;
     exec_free(bin_block, bin_block_size);
     bin_block = nullptr;
     bin_block_end = nullptr;

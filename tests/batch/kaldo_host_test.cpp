@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,43 @@ TEST(KaldoHost, HexViewRule) {
     vec.flags = OBJ_ARRAY | 3;
     EXPECT_EQ(hex_view_of(&node), &node);
     kernel_set_host(nullptr);
+}
+
+} // namespace
+
+#include <tcl.h>
+
+namespace {
+
+TEST(KaldoHost, ReadLineThroughTheShellsChannel) {
+    // Standard input is a pipe holding a 300-character line and a short one.
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    std::string long_line(300, 'a');
+    long_line[254] = 'b';
+    std::string input = long_line + "\nxyz\n";
+    ASSERT_EQ(write(p[1], input.data(), input.size()), ssize_t(input.size()));
+    close(p[1]);
+    int saved = dup(0);
+    dup2(p[0], 0);
+    close(p[0]);
+    Tcl_FindExecutable(nullptr);
+    install_batch_hooks();
+    std::vector<std::string> got;
+    for (int i = 0; i < 4; i++) {
+        char *line = kernel_read_line();
+        got.push_back(line ? line : "<end>");
+        free(line);
+    }
+    dup2(saved, 0);
+    close(saved);
+    kernel_set_host(nullptr);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].size(), 255u);
+    EXPECT_EQ(got[0].back(), 'b');
+    EXPECT_EQ(got[1], std::string(45, 'a') + "\n");
+    EXPECT_EQ(got[2], "xyz\n");
+    EXPECT_TRUE(got[3] == "<end>" || got[3].empty());
 }
 
 } // namespace

@@ -337,3 +337,105 @@ TEST(StimulusFile, VectorsAreDrivenBitByBit) {
 }
 
 } // namespace
+
+#include "hier.h"
+
+namespace {
+
+TEST(Hierarchy, BrowserTreeAndMarks) {
+    Tree t;
+    browser_block_t root{};
+    build_hierarchy_tree("design", &root);
+    ASSERT_NE(root.child, nullptr);
+    browser_block_t *design = root.child;
+    EXPECT_EQ(design->flags, 1);
+    EXPECT_STREQ(design->name, "design");
+    ASSERT_NE(design->child, nullptr);
+    browser_block_t *top = design->child;
+    EXPECT_STREQ(top->name, "top");
+    ASSERT_NE(top->child, nullptr);
+    EXPECT_STREQ(top->child->name, "u1");
+    std::vector<std::string> objects;
+    for (browser_object_t *o = top->objects; o; o = o->next) objects.push_back(o->name);
+    EXPECT_EQ(objects, (std::vector<std::string>{"count", "r", "v"}));
+
+    // Marking a watch twice leaves one watch.
+    add_kwatch(&t.count, 1);
+    mark_browser_items(&root, &t.count, 1);
+    add_kwatch(&t.count, 1);
+    mark_browser_items(&root, &t.count, 1);
+    int watches = 0;
+    for (kwatch_t *w = kwatch_list; w; w = w->next) watches++;
+    EXPECT_EQ(watches, 1);
+    EXPECT_EQ(top->objects->marks[0], 1);
+    EXPECT_EQ(top->objects->marks[1], 0);
+    // A ".hex" view marks its vector.
+    mark_browser_items(&root, &t.hex, 0);
+    EXPECT_EQ(top->objects->next->next->marks[1], 1);
+    free_hierarchy_tree(root.child);
+
+    // Only an "unknown" top block: no child blocks.
+    scope_node_t unknown{9, const_cast<char *>("unknown"), SCOPE_UNKNOWN, nullptr, nullptr,
+                         nullptr, nullptr};
+    scope_roots = &unknown;
+    browser_block_t root2{};
+    build_hierarchy_tree("design", &root2);
+    EXPECT_EQ(root2.child->child, nullptr);
+    EXPECT_EQ(root2.child->objects, nullptr);
+    free_hierarchy_tree(root2.child);
+    scope_roots = &t.top;
+}
+
+TEST(Hierarchy, HexViewOfShortBitVectors) {
+    Tree t;
+    struct { int32_t right; bool view; } cases[] = {{3, false}, {4, true}, {31, true}, {32, false}};
+    for (auto &c : cases) {
+        t.v_info.right = c.right;
+        t.v_dim.high = c.right;
+        EXPECT_EQ(browser_hex_view_of(&t.v), c.view ? &t.hex : &t.v) << c.right;
+    }
+    EXPECT_EQ(browser_hex_view_of(&t.count), &t.count);
+}
+
+TEST(Hierarchy, DisplayClasses) {
+    // Literals 'U' 'X' '0' '1' (character literal ids are 134 + code).
+    enum_literal_t l1{134 + '1', nullptr}, l0{134 + '0', &l1}, lx{134 + 'X', &l0},
+        lu{134 + 'U', &lx};
+    type_desc_t logic{};
+    logic.kind = TK_ENUM;
+    logic.flags = TF_BYTE;
+    logic.u.literals = &lu;
+    display_desc_t d{};
+    d.type = &logic;
+    classify_display_type(&d, 0);
+    EXPECT_EQ(d.display_class, DC_BITLIKE);
+    EXPECT_EQ(d.pos0, 2);
+    EXPECT_EQ(d.pos1, 3);
+    EXPECT_EQ(d.flags, DISPLAY_BYTE);
+
+    dim_record_t dim{1, 1, 0, 7, &logic, &logic, nullptr};
+    type_desc_t vec{};
+    vec.kind = TK_CARRAY;
+    vec.u.dims = &dim;
+    display_desc_t v{};
+    v.type = &vec;
+    v.dims = 1;
+    classify_display_type(&v, 0);
+    EXPECT_EQ(v.display_class, DC_ENUM);
+    EXPECT_EQ(v.flags, DISPLAY_VECTOR | DISPLAY_CHAR_LITERALS | DISPLAY_BYTE);
+
+    struct { type_desc_t *type; int numeric; int32_t cls; } cases[] = {
+        {&predef_integer, 0, DC_INTEGER}, {&predef_real, 0, DC_REAL},
+        {&predef_time, 0, DC_TIME},       {&predef_character, 0, DC_CHAR},
+        {&predef_boolean, 0, DC_ENUM},    {&predef_bit, 0, DC_BITLIKE},
+        {&predef_real, 1, DC_INTEGER},
+    };
+    for (auto &c : cases) {
+        display_desc_t x{};
+        x.type = c.type;
+        classify_display_type(&x, c.numeric);
+        EXPECT_EQ(x.display_class, c.cls) << c.type->kind;
+    }
+}
+
+} // namespace

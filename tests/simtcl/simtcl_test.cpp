@@ -91,7 +91,7 @@ TEST_F(SimTcl, WrongArgumentCounts) {
 }
 
 TEST_F(SimTcl, HandleTexts) {
-    int x;
+    int x = 0;
     std::string h = make_handle(&x, "_interface_t_p");
     void *p = nullptr;
     std::string received;
