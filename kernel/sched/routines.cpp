@@ -1,5 +1,6 @@
 // The block header's routine words and the words and routines that import
 // links bind to.
+#include "glitch.h"
 #include "ksched.h"
 
 #include <cstdlib>
@@ -87,7 +88,6 @@ MISSING_ROUTINE(vhdl_file_open_status)
 MISSING_ROUTINE(make_array_header)
 MISSING_ROUTINE(image_attr)
 MISSING_ROUTINE(value_attr)
-MISSING_ROUTINE(VitalGlitch)
 MISSING_ROUTINE(vital_recovery_removal_check)
 MISSING_ROUTINE(vital_setup_hold_check)
 MISSING_ROUTINE(vital_period_pulse_check)
@@ -136,7 +136,7 @@ void write_routine_table(kernel_table_t *h)
     h->subprogram_wait = R(subprogram_wait);
     h->kernel_nop = R(kernel_nop);
     h->schedule_transaction_node = R(schedule_transaction_node);
-    h->vital_glitch = R(missing_VitalGlitch);
+    h->vital_glitch = R(vital_glitch);
     h->vital_recovery_removal_check = R(missing_vital_recovery_removal_check);
     h->vital_setup_hold_check = R(missing_vital_setup_hold_check);
     h->vital_period_pulse_check = R(missing_vital_period_pulse_check);
@@ -158,6 +158,7 @@ void register_link_targets()
     kernel_set_link_target(LINK_SAVED_STACK_MARK, &saved_stack_mark);
     kernel_set_link_target(LINK_SAVED_FRAME_LENGTH, &saved_frame_length);
     kernel_set_link_target(LINK_CONTEXT_WORD, &context_word);
+    kernel_set_link_target(LINK_CREATE_SIGNAL_RECORD, R(create_signal_record));
 }
 
 // Images are linked at load time, before any initialisation, so the targets

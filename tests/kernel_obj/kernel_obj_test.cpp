@@ -439,3 +439,109 @@ TEST(Hierarchy, DisplayClasses) {
 }
 
 } // namespace
+
+#include "glitch.h"
+
+namespace {
+
+std::vector<std::string> lines;
+void capture_line(const char *text) { lines.push_back(text); }
+
+struct GlitchTest : ::testing::Test {
+    kernel_table_t header{};
+    uint8_t value[4] = {};
+    uint8_t state[16] = {};
+    uint32_t wakes[1] = {0};
+    uint32_t signal[7];
+    char port_text[2] = {'q', 0};
+    uint32_t port[5];
+    vital_glitch_data_t data{};
+    void SetUp() override {
+        kernel_header = &header;
+        reset_event_queue();
+        uint32_t v = uint32_t(reinterpret_cast<uintptr_t>(value));
+        uint32_t init[7] = {v, v, uint32_t(reinterpret_cast<uintptr_t>(state)), 0xFFFFFFFFu,
+                            0xFFFFFFFFu, uint32_t(reinterpret_cast<uintptr_t>(wakes)), 0};
+        memcpy(signal, init, sizeof signal);
+        uint32_t p[5] = {uint32_t(reinterpret_cast<uintptr_t>(port_text)), 1, 1, 1, 1};
+        memcpy(port, p, sizeof port);
+        kernel_host_t h{};
+        h.write_line = capture_line;
+        h.message = capture_message;
+        kernel_set_host(&h);
+        lines.clear();
+        messages.clear();
+    }
+    void TearDown() override {
+        reset_event_queue();
+        kernel_header = nullptr;
+        kernel_set_host(nullptr);
+    }
+    void call(uint8_t v, sim_time_t delay_ns, uint32_t mode, bool x_on, bool msg_on = false) {
+        sim_time_t delay = delay_ns * 1000000;
+        vital_glitch(signal, &data, port, v, &delay, mode, x_on, msg_on, 1);
+    }
+    std::vector<std::pair<sim_time_t, int>> queue() {
+        std::vector<std::pair<sim_time_t, int>> out;
+        for (transaction_t *t = queue_head; t; t = t->qnext)
+            out.push_back({t->time / 1000000, t->inline_value[0] | int(t->flags & TR_TRANSPORT) << 8});
+        return out;
+    }
+};
+
+constexpr uint8_t L0 = 2, L1 = 3;
+constexpr int TRANSPORT = 1 << 8;
+
+TEST_F(GlitchTest, MaturedEqualValueSchedulesNothing) {
+    header.now = 30000000;
+    data = {20000000, 20000000, L1};
+    call(L1, 5, 0, true);
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(GlitchTest, EarlierValueIsInertialAndMovesTheGlitchTime) {
+    header.now = 10000000;
+    data = {40000000, 40000000, L1};
+    call(L0, 5, 0, true);
+    EXPECT_EQ(queue(), (std::vector<std::pair<sim_time_t, int>>{{15, L0}}));
+    EXPECT_EQ(data.glitch_time, 15000000u);
+    EXPECT_EQ(data.scheduled_time, 15000000u);
+    EXPECT_EQ(data.scheduled_value, L0);
+}
+
+TEST_F(GlitchTest, GlitchWithAndWithoutX) {
+    header.now = 10000000;
+    data = {20000000, 15000000, L1};
+    call(L0, 20, 0, true, true);
+    EXPECT_EQ(queue(), (std::vector<std::pair<sim_time_t, int>>{{15, 1}, {30, L0 | TRANSPORT}}));
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "Report warning: VitalGlitch: GLITCH Detected on port q ; Preempted Future "
+                         "Value := 1 @ 15ns; Newly Scheduled Value := 0 @ 30ns;"});
+    reset_event_queue();
+    data = {20000000, 15000000, L1};
+    call(L0, 20, 0, false);
+    EXPECT_EQ(queue(), (std::vector<std::pair<sim_time_t, int>>{{30, L0}}));
+    reset_event_queue();
+    // OnDetect: the 'X' at the current time.
+    data = {20000000, 15000000, L1};
+    call(L0, 20, 1, true);
+    EXPECT_EQ(queue(), (std::vector<std::pair<sim_time_t, int>>{{10, 1}, {30, L0 | TRANSPORT}}));
+}
+
+TEST_F(GlitchTest, TransportModeAndSignalRecords) {
+    header.now = 0;
+    call(L1, 5, 3, false);
+    EXPECT_EQ(queue(), (std::vector<std::pair<sim_time_t, int>>{{5, L1 | TRANSPORT}}));
+    int32_t ev[2] = {7, 0}, tr[2] = {9, 0};
+    auto *rec = static_cast<scope_node_t *>(create_signal_record(value, ev, tr));
+    ASSERT_NE(rec->info, nullptr);
+    EXPECT_EQ(rec->info->value, uint32_t(reinterpret_cast<uintptr_t>(value)));
+    EXPECT_EQ(rec->info->state2, -1);
+    EXPECT_EQ(rec->info->event2, -1);
+    EXPECT_EQ(rec->info->event_wake, ev);
+    EXPECT_EQ(rec->info->trans_wake, tr);
+    free(rec->info);
+    free(rec);
+}
+
+} // namespace
