@@ -9,32 +9,8 @@ inline void write_counter_image(const std::string &path) {
     using namespace vximg;
     Design d;
     d.img.design = "top";
-    uint32_t clk = d.data(), count = d.data();
-    d.clock(clk, 5);
-    uint32_t on_clk = d.list({clk});
-    uint32_t entry = d.chunk(), body = d.chunk();
-    {
-        Code c = d.code(entry);
-        c.prologue();
-        d.wait_on(c, body, on_clk);
-        c.epilogue();
-    }
-    {
-        Code c = d.code(body);
-        int skip = c.label();
-        c.prologue();
-        c.load(ECX, clk);
-        c.cmp_imm(ECX, 1);
-        c.jcc(JNE, skip);
-        c.load(EDX, count);
-        c.add_imm(EDX, 1);
-        d.zero_assign(c, count, 4);
-        c.bind(skip);
-        d.wait_on(c, body, on_clk);
-        c.epilogue();
-        c.finish();
-    }
-    d.process(entry);
+    uint32_t clk, count;
+    d.clock_and_counter(&clk, &count);
     d.img.name(300, "top");
     d.img.name(301, "clk");
     d.img.name(302, "count");

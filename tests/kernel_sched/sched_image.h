@@ -194,6 +194,41 @@ public:
         process(body);
     }
 
+    // A clock toggling every 5 ns and a process counting its rising edges
+    // through a zero-delay assignment.
+    void clock_and_counter(uint32_t *clk_out, uint32_t *count_out)
+    {
+        using namespace vximg;
+        uint32_t clk = data(), count = data();
+        clock(clk, 5);
+        uint32_t on_clk = list({clk});
+        uint32_t entry = chunk(), body = chunk();
+        {
+            Code c = code(entry);
+            c.prologue();
+            wait_on(c, body, on_clk);
+            c.epilogue();
+        }
+        {
+            Code c = code(body);
+            int skip = c.label();
+            c.prologue();
+            c.load(ECX, clk);
+            c.cmp_imm(ECX, 1);
+            c.jcc(JNE, skip);
+            c.load(EDX, count);
+            c.add_imm(EDX, 1);
+            zero_assign(c, count, 4);
+            c.bind(skip);
+            wait_on(c, body, on_clk);
+            c.epilogue();
+            c.finish();
+        }
+        process(entry);
+        *clk_out = clk;
+        *count_out = count;
+    }
+
     int load(const bvtest::TempDir &dir)
     {
         std::string path = dir.file("top.vx");
