@@ -1,0 +1,3 @@
+package p is
+  alias "+" : bit is s(0);
+end;

@@ -1,0 +1,5 @@
+architecture a of e is
+begin
+  x <= a
+  y <= b;
+end;

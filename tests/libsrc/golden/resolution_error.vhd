@@ -1,0 +1,3 @@
+package t is
+  subtype s is a.b.f t;
+end;
