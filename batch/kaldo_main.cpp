@@ -17,6 +17,7 @@
 #include "ksched.h"
 #include "loader.h"
 #include "simtcl.h"
+#include "vfile.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ int parse_command_line(int argc, char **argv) {
 
 void start_batch() {
     cycle_alloc_init();
+    open_std_files();
 }
 
 int tcl_app_init(Tcl_Interp *interp) {
@@ -103,6 +105,7 @@ void run_batch() {
     char *args[] = {name, nullptr};
     Tcl_Main(1, args, tcl_app_init);
 #endif
+    close_all_files();
 }
 
 int main(int argc, char **argv) {

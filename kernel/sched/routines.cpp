@@ -7,6 +7,7 @@
 
 #include "host.h"
 #include "link.h"
+#include "vfile.h"
 
 kernel_table_t *kernel_header = nullptr;
 
@@ -68,23 +69,9 @@ MISSING_ROUTINE(create_array_object)
 MISSING_ROUTINE(init_array)
 MISSING_ROUTINE(collect_driver_values)
 MISSING_ROUTINE(array_shift)
-MISSING_ROUTINE(vhdl_file_open)
-MISSING_ROUTINE(vhdl_file_close)
-MISSING_ROUTINE(vhdl_file_read)
-MISSING_ROUTINE(vhdl_file_read_array)
-MISSING_ROUTINE(vhdl_file_write)
-MISSING_ROUTINE(vhdl_endfile)
-MISSING_ROUTINE(textio_readline)
-MISSING_ROUTINE(textio_writeline)
-MISSING_ROUTINE(textio_read)
-MISSING_ROUTINE(textio_write)
-MISSING_ROUTINE(textio_endline)
 MISSING_ROUTINE(array_concat)
 MISSING_ROUTINE(copy_array_object)
 MISSING_ROUTINE(value_attr_real)
-MISSING_ROUTINE(vhdl_file_close_proc)
-MISSING_ROUTINE(vhdl_file_open_proc)
-MISSING_ROUTINE(vhdl_file_open_status)
 MISSING_ROUTINE(make_array_header)
 MISSING_ROUTINE(image_attr)
 MISSING_ROUTINE(value_attr)
@@ -108,26 +95,26 @@ void write_routine_table(kernel_table_t *h)
     h->init_array = R(missing_init_array);
     h->collect_driver_values = R(missing_collect_driver_values);
     h->array_shift = R(missing_array_shift);
-    h->vhdl_file_open = R(missing_vhdl_file_open);
-    h->vhdl_file_close = R(missing_vhdl_file_close);
-    h->vhdl_file_read = R(missing_vhdl_file_read);
-    h->vhdl_file_read_array = R(missing_vhdl_file_read_array);
-    h->vhdl_file_write = R(missing_vhdl_file_write);
-    h->vhdl_endfile = R(missing_vhdl_endfile);
-    h->textio_readline = R(missing_textio_readline);
-    h->textio_writeline = R(missing_textio_writeline);
-    h->textio_read = R(missing_textio_read);
-    h->textio_write = R(missing_textio_write);
-    h->textio_endline = R(missing_textio_endline);
+    h->vhdl_file_open = R(vhdl_file_open);
+    h->vhdl_file_close = R(vhdl_file_close);
+    h->vhdl_file_read = R(vhdl_file_read);
+    h->vhdl_file_read_array = R(vhdl_file_read_array);
+    h->vhdl_file_write = R(vhdl_file_write);
+    h->vhdl_endfile = R(vhdl_endfile);
+    h->textio_readline = R(textio_readline);
+    h->textio_writeline = R(textio_writeline);
+    h->textio_read = R(textio_read);
+    h->textio_write = R(textio_write);
+    h->textio_endline = R(textio_endline);
     h->array_concat = R(missing_array_concat);
     h->copy_array_object = R(missing_copy_array_object);
     h->sim_malloc = R(sim_malloc);
     h->process_wait_on = R(process_wait_on);
     h->free_access_value = R(free_access_value);
     h->value_attr_real = R(missing_value_attr_real);
-    h->vhdl_file_close_proc = R(missing_vhdl_file_close_proc);
-    h->vhdl_file_open_proc = R(missing_vhdl_file_open_proc);
-    h->vhdl_file_open_status = R(missing_vhdl_file_open_status);
+    h->vhdl_file_close_proc = R(vhdl_file_close_proc);
+    h->vhdl_file_open_proc = R(vhdl_file_open_proc);
+    h->vhdl_file_open_status = R(vhdl_file_open_status);
     h->make_array_header = R(missing_make_array_header);
     h->image_attr = R(missing_image_attr);
     h->value_attr = R(missing_value_attr);
