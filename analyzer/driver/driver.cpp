@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "codestream.h"
@@ -13,6 +14,7 @@
 #include "diag.h"
 #include "filesearch.h"
 #include "names.h"
+#include "parse.h"
 #include "pools.h"
 #include "predef.h"
 #include "scanner.h"
@@ -28,6 +30,7 @@ std::FILE* g_source = nullptr;
 std::FILE* g_object = nullptr;
 std::string g_source_arg;             // as typed
 std::string g_object_path;            // absolute
+bool g_object_created = false;        // no object file was there before this run
 std::vector<std::string> g_vl_names;  // -vl names in command-line order
 bool g_cleaned = false;
 
@@ -61,7 +64,8 @@ void cleanup() {
         std::fclose(g_object);
         g_object = nullptr;
     }
-    if (actx().error_count > 0 && !g_object_path.empty()) std::remove(g_object_path.c_str());
+    if (actx().error_count > 0 && g_object_created && !g_object_path.empty())
+        std::remove(g_object_path.c_str());
 }
 
 // Reads the command line; true when the source is open and the object file created.
@@ -160,9 +164,11 @@ bool parse_options(int argc, char** argv) {
         report_error_msg(msg_format(Msg::C0145_CANNOT_CREATE_OBJECT_FILE, obj).c_str());
         return false;
     }
-    // The object file exists from here on; its header and sections are
-    // written by the object-file writer after a compile without errors.
-    g_object = std::fopen(obj, "wb");
+    // Checks that the object file can be written without truncating an
+    // existing one: the compile writes a temporary file and renames it into
+    // place only when it succeeds, so a failed compile leaves the old file.
+    g_object_created = access(obj, F_OK) != 0;
+    g_object = std::fopen(obj, "ab");
     if (!g_object) {
         report_error_msg(msg_format(Msg::C0145_CANNOT_CREATE_OBJECT_FILE, obj).c_str());
         return false;
@@ -202,9 +208,7 @@ void compile() {
     set_add(follow, TK_EOF);
     c.object_name_id = name_id(base_name(g_object_path).c_str());
     std::fflush(stdout);
-    // Until the design-file rule exists the whole source is scanned, which
-    // reports its lexical errors.
-    while (current_token().code != TK_EOF) next_token();
+    compile_design_file(g_object_path.c_str());
     free_set(follow);
     if (g_object) {
         if (std::fclose(g_object) != 0 && c.error_count == 0) {

@@ -62,10 +62,10 @@ TEST(OrvikCli, InvalidOptions) {
 
 TEST(OrvikCli, AcceptedOptionsAndSuccess) {
     bvtest::TempDir d;
-    bvtest::write_file(d.file("foo.vhd"), "entity foo is end entity;\n");
+    bvtest::write_file(d.file("foo.vhd"), "entity foo is end;\n");
     auto r = run_in(d, {"-87x", "-L", "-Owork.lib", "-noxilinx", "-vlextra", "-v", "foo"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(after_banner(r.out), "foo compiled successfully\n");
+    EXPECT_EQ(after_banner(r.out), "Compiling entity foo\nfoo compiled successfully\n");
     EXPECT_TRUE(bvtest::file_exists(d.file("foo.an")));
     EXPECT_TRUE(no_temp_files(d));
 }
@@ -111,12 +111,13 @@ TEST(OrvikCli, ObjectFileNeverOverwritesTheSource) {
 
 TEST(OrvikCli, LexicalErrorsAreCountedAndLeaveNoObject) {
     bvtest::TempDir d;
-    bvtest::write_file(d.file("bad.vhd"), "x := 9999999999;\ny := 8#9#;\n");
+    bvtest::write_file(d.file("bad.vhd"), "package p is\nx := 9999999999;\ny := 8#9#;\nend;\n");
     auto r = run_in(d, {"bad.vhd"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(after_banner(r.out),
-              "bad.vhd(1): Error C0171 : Numeric literal out of range\n"
-              "bad.vhd(2): Error C0132 : Invalid digit for base 8\n"
+              "Compiling package p\n"
+              "bad.vhd(2): Error C0171 : Numeric literal out of range\n"
+              "bad.vhd(3): Error C0132 : Invalid digit for base 8\n"
               " 2 error(s)\n");
     EXPECT_FALSE(bvtest::file_exists(d.file("bad.an")));
     EXPECT_TRUE(no_temp_files(d));
@@ -124,12 +125,13 @@ TEST(OrvikCli, LexicalErrorsAreCountedAndLeaveNoObject) {
 
 TEST(OrvikCli, FatalErrorAbortsAndCleansUp) {
     bvtest::TempDir d;
-    bvtest::write_file(d.file("f.vhd"), "x\n:= 17#1#;\n");
+    bvtest::write_file(d.file("f.vhd"), "package p is x\n:= 17#1#;\nend;\n");
     bvtest::write_file(d.file("$$code$$.an"), "stale");
     bvtest::write_file(d.file("$$temp$$.an"), "stale");
     auto r = run_in(d, {"f.vhd"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(after_banner(r.out), "f.vhd(2): Error C0143 : Invalid base\nf.vhd(2): Error Aborting compile\n");
+    EXPECT_EQ(after_banner(r.out),
+              "Compiling package p\nf.vhd(2): Error C0143 : Invalid base\nf.vhd(2): Error Aborting compile\n");
     EXPECT_FALSE(bvtest::file_exists(d.file("f.an")));
     EXPECT_TRUE(no_temp_files(d));
 }
@@ -138,8 +140,9 @@ TEST(OrvikCli, SourceFoundThroughTheSearchPath) {
     bvtest::TempDir d;
     mkdir(d.file("src").c_str(), 0755);
     mkdir(d.file("work").c_str(), 0755);
-    bvtest::write_file(d.file("src/s.vhd"), "a := 1e999;\n");
-    const std::string expected = d.path() + "/src/s.vhd(1): Error C0171 : Numeric literal out of range\n 1 error(s)\n";
+    bvtest::write_file(d.file("src/s.vhd"), "package p is a := 1e999; end;\n");
+    const std::string expected =
+        "Compiling package p\n" + d.path() + "/src/s.vhd(1): Error C0171 : Numeric literal out of range\n 1 error(s)\n";
     auto r1 = bvtest::run({orvik(), "s"}, "", {{"VHDLPATH", "/nonexistent;" + d.path() + "/src"}}, d.file("work"), 60);
     EXPECT_EQ(r1.status, 1);
     EXPECT_EQ(after_banner(r1.out), expected);
@@ -160,13 +163,14 @@ TEST(OrvikCli, SourceFoundInTheInstallDirectorysLib) {
     std::string copy = d.file("bin/orvik");
     bvtest::write_file(copy, bvtest::read_file(orvik()));
     chmod(copy.c_str(), 0755);
-    bvtest::write_file(d.file("bin/lib/s.vhd"), "\n\n?? 8#8#\n");
+    bvtest::write_file(d.file("bin/lib/s.vhd"), "package p is\n\n 8#8#\nend;\n");
     auto r = bvtest::run({copy, "s"}, "", {{"VHDLPATH", ""}}, d.file("work"), 60);
     EXPECT_EQ(r.status, 1);
     char real[4096];
     ASSERT_NE(realpath(d.file("bin").c_str(), real), nullptr);
     EXPECT_EQ(after_banner(r.out),
-              std::string(real) + "/lib/s.vhd(3): Error C0132 : Invalid digit for base 8\n 1 error(s)\n");
+              "Compiling package p\n" + std::string(real) +
+                  "/lib/s.vhd(3): Error C0132 : Invalid digit for base 8\n 1 error(s)\n");
 }
 
 } // namespace
