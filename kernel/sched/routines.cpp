@@ -1,5 +1,6 @@
 // The block header's routine words and the words and routines that import
 // links bind to.
+#include "arrays.h"
 #include "glitch.h"
 #include "ksched.h"
 
@@ -65,16 +66,6 @@ static void checked_time_div_real(sim_time_t *out, const sim_time_t *time, float
     {                                                                                    \
         kernel_fatal_error("S0001 : Internal error: " #name);                            \
     }
-MISSING_ROUTINE(create_array_object)
-MISSING_ROUTINE(init_array)
-MISSING_ROUTINE(collect_driver_values)
-MISSING_ROUTINE(array_shift)
-MISSING_ROUTINE(array_concat)
-MISSING_ROUTINE(copy_array_object)
-MISSING_ROUTINE(value_attr_real)
-MISSING_ROUTINE(make_array_header)
-MISSING_ROUTINE(image_attr)
-MISSING_ROUTINE(value_attr)
 MISSING_ROUTINE(vital_recovery_removal_check)
 MISSING_ROUTINE(vital_setup_hold_check)
 MISSING_ROUTINE(vital_period_pulse_check)
@@ -91,10 +82,10 @@ void write_routine_table(kernel_table_t *h)
     h->process_wait = R(process_wait);
     h->assert_violation = R(assert_violation);
     h->zero56 = h->zero60 = h->zero88 = 0;
-    h->create_array_object = R(missing_create_array_object);
-    h->init_array = R(missing_init_array);
-    h->collect_driver_values = R(missing_collect_driver_values);
-    h->array_shift = R(missing_array_shift);
+    h->create_array_object = R(create_array_object);
+    h->init_array = R(init_array);
+    h->collect_driver_values = R(collect_driver_values);
+    h->array_shift = R(array_shift);
     h->vhdl_file_open = R(vhdl_file_open);
     h->vhdl_file_close = R(vhdl_file_close);
     h->vhdl_file_read = R(vhdl_file_read);
@@ -106,18 +97,18 @@ void write_routine_table(kernel_table_t *h)
     h->textio_read = R(textio_read);
     h->textio_write = R(textio_write);
     h->textio_endline = R(textio_endline);
-    h->array_concat = R(missing_array_concat);
-    h->copy_array_object = R(missing_copy_array_object);
+    h->array_concat = R(array_concat);
+    h->copy_array_object = R(copy_array_object);
     h->sim_malloc = R(sim_malloc);
     h->process_wait_on = R(process_wait_on);
     h->free_access_value = R(free_access_value);
-    h->value_attr_real = R(missing_value_attr_real);
+    h->value_attr_real = R(value_attr_real);
     h->vhdl_file_close_proc = R(vhdl_file_close_proc);
     h->vhdl_file_open_proc = R(vhdl_file_open_proc);
     h->vhdl_file_open_status = R(vhdl_file_open_status);
-    h->make_array_header = R(missing_make_array_header);
-    h->image_attr = R(missing_image_attr);
-    h->value_attr = R(missing_value_attr);
+    h->make_array_header = R(make_array_header);
+    h->image_attr = R(image_attr);
+    h->value_attr = R(value_attr);
     h->raw_malloc = R(raw_malloc);
     h->raw_free = R(raw_free);
     h->subprogram_wait = R(subprogram_wait);
@@ -146,6 +137,7 @@ void register_link_targets()
     kernel_set_link_target(LINK_SAVED_FRAME_LENGTH, &saved_frame_length);
     kernel_set_link_target(LINK_CONTEXT_WORD, &context_word);
     kernel_set_link_target(LINK_CREATE_SIGNAL_RECORD, R(create_signal_record));
+    kernel_set_link_target(LINK_ARRAY_COMPARE, R(array_compare));
 }
 
 // Images are linked at load time, before any initialisation, so the targets
