@@ -509,6 +509,20 @@ static void open_failed_message(const char *name)
     sim_state = SIM_HALTED;
 }
 
+// A file that cannot be created or opened for writing: NAME_ERROR with a
+// status, else "S0009" and the halt.
+static void create_failed(vhdl_file_t *f, const char *name, uint8_t *status)
+{
+    f->open = 0;
+    if (status) {
+        *status = NAME_ERROR;
+    } else {
+        char msg[1200];
+        snprintf(msg, sizeof msg, "S0009 : Could not create file %s", name);
+        halt_with(msg);
+    }
+}
+
 static int64_t stream_size(FILE *s)
 {
     fseeko(s, 0, SEEK_END);
@@ -569,14 +583,7 @@ static void open_record(vhdl_file_t *f, uint8_t *status)
         }
         f->stream = fopen(name, "wb");
         if (!f->stream) {
-            f->open = 0;
-            if (status) {
-                *status = NAME_ERROR;
-            } else {
-                char msg[1200];
-                snprintf(msg, sizeof msg, "S0009 : Could not create file %s", name);
-                halt_with(msg);
-            }
+            create_failed(f, name, status);
             return;
         }
         f->end_position = 0;
@@ -606,14 +613,7 @@ static void open_record(vhdl_file_t *f, uint8_t *status)
         fclose(f->stream);
         f->stream = fopen(name, "ab");
         if (!f->stream) {
-            f->open = 0;
-            if (status) {
-                *status = NAME_ERROR;
-            } else {
-                char msg[1200];
-                snprintf(msg, sizeof msg, "S0009 : Could not create file %s", name);
-                halt_with(msg);
-            }
+            create_failed(f, name, status);
             return;
         }
         // an empty file gets its header, as a new one would

@@ -48,19 +48,6 @@ void append_file(const char* name, std::FILE* out) {
     std::remove(name);
 }
 
-bool is_unit_prefix(const SymObject* d) {
-    switch (d ? d->kind : -1) {
-        case KIND_ENTITY:
-        case KIND_ARCHITECTURE:
-        case KIND_BLOCK:
-        case KIND_PROCESS:
-        case KIND_LOOP:
-        case KIND_PACKAGE:
-        case KIND_LIBRARY:
-        case KIND_CONFIGURATION: return true;
-        default: return false;
-    }
-}
 
 void write_inline_value(SymObject* obj) {
     auto* v = pl<ValueRec>(obj);
@@ -204,7 +191,7 @@ void write_operand(SymObject* obj) {
         case KIND_SELECTED_NAME: {
             auto* s = pl<SelectedNamePayload>(obj);
             SymObject* d = denoted_object(s->prefix);
-            if (is_unit_prefix(d)) {
+            if (is_unit_kind(d)) {
                 write_operand(find_in_region(ident_scope(d), s->suffix));
                 return;
             }

@@ -120,3 +120,17 @@ void reset_object_state() {
     current_reading_file = 0;
     current_unit_name = 0;
 }
+
+bool is_unit_kind(const SymObject* d) {
+    switch (d ? d->kind : -1) {
+        case KIND_ENTITY:
+        case KIND_ARCHITECTURE:
+        case KIND_BLOCK:
+        case KIND_PROCESS:
+        case KIND_LOOP:
+        case KIND_PACKAGE:
+        case KIND_LIBRARY:
+        case KIND_CONFIGURATION: return true;
+        default: return false;
+    }
+}

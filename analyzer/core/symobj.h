@@ -231,6 +231,10 @@ void clone_payload(SymObject* obj);
 void free_temp_object_list(ListEntry* list);
 // Resets the creation state (id counter 1, reading file 0, unit name 0).
 void reset_object_state();
+// True for the kinds whose declarations a selected name can reach through
+// them: entity, architecture, block, process, loop, package, library,
+// configuration.
+bool is_unit_kind(const SymObject* d);
 
 // Typed payload access; null when the object is null.
 template <class P>

@@ -19,19 +19,6 @@ constexpr int kMaxHops = 10000;
 
 bool is_universal(const SymObject* t) { return t && t->kind == KIND_UNIVERSAL_TYPE; }
 
-bool is_unit_kind(const SymObject* d) {
-    switch (d ? d->kind : -1) {
-        case KIND_ENTITY:
-        case KIND_ARCHITECTURE:
-        case KIND_BLOCK:
-        case KIND_PROCESS:
-        case KIND_LOOP:
-        case KIND_PACKAGE:
-        case KIND_LIBRARY:
-        case KIND_CONFIGURATION: return true;
-        default: return false;
-    }
-}
 
 SymObject* array_element(SymObject* a) { return pl<ArrayPayload>(a)->element_type; }
 

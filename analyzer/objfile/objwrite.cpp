@@ -239,14 +239,6 @@ int32_t operand_ref(SymObject* o) {
     return o->id;
 }
 
-bool is_unit_kind(const SymObject* o) {
-    switch (o ? o->kind : -1) {
-        case KIND_ENTITY: case KIND_ARCHITECTURE: case KIND_BLOCK: case KIND_PROCESS: case KIND_LOOP:
-        case KIND_PACKAGE: case KIND_LIBRARY: case KIND_CONFIGURATION: return true;
-        default: return false;
-    }
-}
-
 void write_range_refs(RangeRec* r) {
     if (!r) return;
     obj_ref(r->type);

@@ -149,7 +149,8 @@ SymObject* new_selected_name(SymObject* prefix, int32_t suffix) {
 
 ContextEntry* new_entry() { return static_cast<ContextEntry*>(xmalloc(sizeof(ContextEntry))); }
 
-bool is_unit_kind(const SymObject* o) {
+// Entity, architecture or package.
+bool is_library_unit_kind(const SymObject* o) {
     return o && (o->kind == KIND_ENTITY || o->kind == KIND_ARCHITECTURE || o->kind == KIND_PACKAGE);
 }
 
@@ -258,7 +259,7 @@ int add_context_use(int32_t library, int32_t unit) {
     SymObject* name = new_selected_name(lib, unit == -1 ? -1 : unit);
     ContextEntry* e = resolve_use_item(name);
     e->next = nullptr;
-    if (is_unit_kind(current_unit)) {
+    if (is_library_unit_kind(current_unit)) {
         ContextEntry** ctx = current_unit->kind == KIND_ENTITY ? &pl<EntityPayload>(current_unit)->context
                            : current_unit->kind == KIND_ARCHITECTURE ? &pl<ArchitecturePayload>(current_unit)->context
                                                                      : &pl<PackagePayload>(current_unit)->context;
@@ -270,14 +271,14 @@ int add_context_use(int32_t library, int32_t unit) {
 }
 
 void add_unit_dependency(SymObject* unit) {
-    if (!unit || !is_unit_kind(current_unit)) return;
+    if (!unit || !is_library_unit_kind(current_unit)) return;
     ContextEntry** ctx = current_unit->kind == KIND_ENTITY ? &pl<EntityPayload>(current_unit)->context
                        : current_unit->kind == KIND_ARCHITECTURE ? &pl<ArchitecturePayload>(current_unit)->context
                                                                  : &pl<PackagePayload>(current_unit)->context;
     for (ContextEntry* e = *ctx; e; e = e->next)
         if (e->unit == unit) return;
     ContextEntry* e = new_entry();
-    e->region = is_unit_kind(unit) ? ident_scope(unit) : nullptr;
+    e->region = is_library_unit_kind(unit) ? ident_scope(unit) : nullptr;
     e->owner = new_selected_name(unit, -1);
     e->unit = unit;
     append_context(ctx, e);
@@ -372,8 +373,8 @@ ContextEntry* resolve_use_item(SymObject* name) {
 
 void apply_use_items(ContextEntry* list) {
     for (ContextEntry* e = list; e; e = e->next) {
-        RegionList* ur = (e->unit && is_unit_kind(e->unit)) ? ident_scope(e->unit) : nullptr;
-        if (!e->unit || (ur && ur->first) || !is_unit_kind(e->unit)) {
+        RegionList* ur = (e->unit && is_library_unit_kind(e->unit)) ? ident_scope(e->unit) : nullptr;
+        if (!e->unit || (ur && ur->first) || !is_library_unit_kind(e->unit)) {
             add_use_region(e->region, e->owner);
             continue;
         }
@@ -460,7 +461,7 @@ ContextEntry* use_clause(const TokenSet* follow) {
 
 void declarative_use_clause(const TokenSet* follow) {
     ContextEntry* chain = use_clause(follow);
-    if (is_unit_kind(current_unit)) {
+    if (is_library_unit_kind(current_unit)) {
         ContextEntry** ctx = current_unit->kind == KIND_ENTITY ? &pl<EntityPayload>(current_unit)->context
                            : current_unit->kind == KIND_ARCHITECTURE ? &pl<ArchitecturePayload>(current_unit)->context
                                                                      : &pl<PackagePayload>(current_unit)->context;
