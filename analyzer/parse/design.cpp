@@ -17,158 +17,13 @@
 #include "parse.h"
 #include "pools.h"
 #include "scanner.h"
+#include "sem.h"
+#include "unitcommon.h"
 
 SymObject* current_unit = nullptr;
 SymObject* unit_name_constant = nullptr;
 
 namespace {
-
-int g_no_instances = 1;
-int g_no_drivers = 1;
-
-// A working set: the caller's follow set plus the given codes.
-struct WorkSet {
-    TokenSet* s;
-    WorkSet(const TokenSet* follow, std::initializer_list<int> codes) : s(get_set(500)) {
-        if (follow) set_union(follow, s, s);
-        for (int c : codes) set_add(s, c);
-    }
-    ~WorkSet() { free_set(s); }
-    WorkSet(const WorkSet&) = delete;
-    WorkSet& operator=(const WorkSet&) = delete;
-};
-
-int tok() { return current_token().code; }
-
-// Consumes tokens up to the closing parenthesis of the one that is current.
-void skip_parenthesized() {
-    int depth = 0;
-    while (tok() != TK_EOF) {
-        if (tok() == TK_LPAREN) ++depth;
-        else if (tok() == TK_RPAREN && --depth == 0) {
-            next_token();
-            return;
-        }
-        next_token();
-    }
-}
-
-bool closes_with_keyword(int code) {
-    switch (code) {
-        case KW_IF: case KW_CASE: case KW_LOOP: case KW_PROCESS: case KW_BLOCK: case KW_GENERATE:
-        case KW_COMPONENT: case KW_RECORD: case KW_UNITS: case KW_FUNCTION: case KW_PROCEDURE:
-        case KW_FOR: case KW_POSTPONED: return true;
-        default: return false;
-    }
-}
-
-// Passes over a declarative or statement part up to the `end` (and, with
-// stop_at_begin, the `begin`) of the enclosing unit. Use clauses at the
-// unit's level are analysed. In a configuration every `for` opens a block.
-void skip_part(bool stop_at_begin, bool configuration, const TokenSet* follow) {
-    int depth = 0, paren = 0;
-    bool in_spec = false, open_if = false;
-    int prev = -1;
-    while (tok() != TK_EOF) {
-        int t = tok();
-        if (depth == 0 && paren == 0 && !in_spec) {
-            if (t == KW_END) return;
-            if (stop_at_begin && t == KW_BEGIN) return;
-            if (t == KW_USE && !configuration) {
-                declarative_use_clause(follow);
-                prev = TK_SEMICOLON;
-                continue;
-            }
-            if (t == KW_GROUP) {
-                report_error_msg(Msg::C0227_DEPRECATED_FEATURE_UNSUPPORTED_GROUP);
-                while (tok() != TK_EOF && tok() != TK_SEMICOLON) next_token();
-                if (tok() == TK_SEMICOLON) next_token();
-                prev = TK_SEMICOLON;
-                continue;
-            }
-        }
-        switch (t) {
-            case TK_LPAREN: ++paren; break;
-            case TK_RPAREN: if (paren > 0) --paren; break;
-            case TK_SEMICOLON: if (paren == 0) in_spec = false; break;
-            case KW_FUNCTION:
-            case KW_PROCEDURE:
-                if (prev != TK_COLON) {
-                    in_spec = true;
-                    paren = 0;
-                }
-                break;
-            case KW_IS:
-                if (in_spec && paren == 0) {
-                    in_spec = false;
-                    ++depth;
-                }
-                break;
-            case KW_END:
-                if (depth > 0) --depth;
-                next_token();
-                while (closes_with_keyword(tok())) next_token();
-                prev = KW_END;
-                continue;
-            case KW_PROCESS: case KW_BLOCK: case KW_RECORD: case KW_UNITS: case KW_CASE: case KW_LOOP: ++depth; break;
-            case KW_COMPONENT: if (prev != TK_COLON) ++depth; break;
-            case KW_IF:
-                ++depth;
-                open_if = true;
-                break;
-            case KW_THEN: open_if = false; break;
-            case KW_GENERATE:
-                if (open_if) open_if = false;
-                else ++depth;
-                break;
-            case KW_FOR: if (configuration) ++depth; break;
-            case TK_COLON:
-                // label : [component | entity | configuration] unit [generic | port] map
-                if (prev == TK_NAME && paren == 0 && !in_spec) {
-                    lookahead(2);
-                    int a = lookahead_token(1).code, b = lookahead_token(2).code;
-                    if (a == KW_COMPONENT || ((a == KW_ENTITY || a == KW_CONFIGURATION) && b == TK_NAME) ||
-                        (a == TK_NAME && (b == KW_PORT || b == KW_GENERIC)))
-                        g_no_instances = 0;
-                }
-                break;
-            default: break;
-        }
-        prev = t;
-        next_token();
-    }
-}
-
-SymObject* make_name_constant(int32_t name) {
-    SymObject* c = declare_unchecked(KIND_NONE, KIND_CONSTANT);
-    auto* v = pl<ValueRec>(c);
-    v->value_kind = VALUE_STRING;
-    const char* text = name_of(name);
-    size_t n = std::strlen(text) + 1;
-    v->text = static_cast<char*>(xmalloc(n));
-    std::memcpy(v->text, text, n);
-    v->type = std_string;
-    return c;
-}
-
-void progress(const std::string& line) { print_line(line.c_str()); }
-
-const char* constant_text(SymObject* c) {
-    auto* v = pl<ValueRec>(c);
-    return v && v->text ? v->text : "unknown";
-}
-
-// `end` [keyword] [simple name] `;`
-void unit_end(int32_t keyword, int32_t name, Msg mismatch, const TokenSet* follow) {
-    WorkSet w(follow, {TK_SEMICOLON, TK_NAME});
-    expect(KW_END, w.s);
-    if (actx().vhdl93 && keyword && tok() == keyword) next_token();
-    if (tok() == TK_NAME) {
-        if (current_token().value != name) report_error_msg(mismatch);
-        next_token();
-    }
-    expect(TK_SEMICOLON, follow);
-}
 
 // Generic and port clauses: the interface lists are passed over.
 void entity_header(const TokenSet* follow) {
@@ -241,8 +96,8 @@ SymObject* entity_name(const TokenSet* follow, int32_t* read) {
 
 void architecture_body(ContextEntry* ctx, const TokenSet* follow) {
     WorkSet w(follow, {KW_OF, KW_IS, KW_BEGIN, KW_END, TK_SEMICOLON});
-    g_no_instances = 1;
-    g_no_drivers = 1;
+    arch_no_instances = 1;
+    arch_no_drivers = 1;
     expect(KW_ARCHITECTURE, w.s);
     int32_t name = expect_identifier(w.s);
     if (name < 0) name = KIND_NONE;
@@ -295,8 +150,8 @@ void architecture_body(ContextEntry* ctx, const TokenSet* follow) {
     close_nesting_stream(p->region);
     write_int(-1);
     unit_end(KW_ARCHITECTURE, name, Msg::C0056_SIMPLE_NAME_MUST_BE_THE_DESIGN, follow);
-    p->no_instances = g_no_instances;
-    p->structural = g_no_drivers;
+    p->no_instances = arch_no_instances;
+    p->structural = arch_no_drivers;
     if (!p->no_instances) a->flags |= FLAG_HIDDEN;
     restore_use_visibility();
     current_unit = nullptr;
@@ -330,85 +185,6 @@ void configuration_declaration(const TokenSet* follow) {
     skip_part(false, true, w.s);
     unit_end(KW_CONFIGURATION, name, Msg::C0056_SIMPLE_NAME_MUST_BE_THE_CONFIGURATION, follow);
     restore_use_visibility();
-    close_scope();
-}
-
-void package_declaration(ContextEntry* ctx, const TokenSet* follow) {
-    WorkSet w(follow, {KW_IS, KW_END, TK_SEMICOLON});
-    int32_t name = expect_identifier(w.s);
-    if (name < 0) name = KIND_NONE;
-    unit_name_constant = make_name_constant(name);
-    progress(std::string("Compiling package ") + constant_text(unit_name_constant));
-    current_unit_name = name;
-    SymObject* pkg = declare_unchecked(name, KIND_PACKAGE);
-    current_unit = pkg;
-    expect(KW_IS, w.s);
-    auto* p = pl<PackagePayload>(pkg);
-    p->region = new_region_list();
-    p->context = ctx;
-    open_scope(p->region, pkg);
-    write_int(SECT_PACKAGE);
-    write_operand(pkg);
-    open_nesting_stream();
-    save_use_visibility();
-    skip_part(false, false, w.s);
-    close_nesting_stream(nullptr);
-    write_int(SECT_PACKAGE_END);
-    unit_end(KW_PACKAGE, name, Msg::C0056_SIMPLE_NAME_MUST_BE_THE_NAME_3, follow);
-    restore_use_visibility();
-    current_unit = nullptr;
-    close_scope();
-}
-
-void package_body(ContextEntry* ctx, const TokenSet* follow) {
-    WorkSet w(follow, {KW_IS, KW_END, TK_SEMICOLON, TK_NAME});
-    hidden_declarations = 1;
-    expect(KW_BODY, w.s);
-    int32_t name = expect_identifier(w.s);
-    if (name < 0) name = KIND_NONE;
-    unit_name_constant = make_name_constant(name);
-    progress(std::string("Compiling package body ") + constant_text(unit_name_constant));
-    SymObject* pkg = name != KIND_NONE ? lookup_kind(name, KIND_PACKAGE) : nullptr;
-    // A package of another source file is loaded from the working library.
-    if (!pkg && name != KIND_NONE) {
-        SymObject* loaded = find_library_unit(name);
-        if (loaded && loaded->kind == KIND_PACKAGE) pkg = loaded;
-    }
-    if (pkg) {
-        apply_use_items(pl<PackagePayload>(pkg)->context);
-    } else {
-        report_error_msg(msg_format(Msg::C0044_IS_AN_UNDEFINED_PACKAGE, name_of(name)).c_str());
-        pkg = dummy_package;
-    }
-    current_unit = pkg;
-    auto* p = pl<PackagePayload>(pkg);
-    p->body_context = ctx;
-    if (!p->region) p->region = new_region_list();
-    open_scope(p->region, pkg);
-    expect(KW_IS, w.s);
-    write_int(SECT_PACKAGE_BODY);
-    write_operand(pkg);
-    open_nesting_stream();
-    save_use_visibility();
-    skip_part(false, false, w.s);
-    {
-        WorkSet e(follow, {TK_SEMICOLON, TK_NAME});
-        expect(KW_END, e.s);
-        if (actx().vhdl93 && tok() == KW_PACKAGE) {
-            next_token();
-            expect(KW_BODY, e.s);
-        }
-        if (tok() == TK_NAME) {
-            if (current_token().value != name) report_error_msg(Msg::C0056_SIMPLE_NAME_MUST_REPEAT_PACKAGE_NAME);
-            next_token();
-        }
-        expect(TK_SEMICOLON, follow);
-    }
-    close_nesting_stream(p->region);
-    write_int(SECT_PACKAGE_END);
-    hidden_declarations = 0;
-    restore_use_visibility();
-    current_unit = nullptr;
     close_scope();
 }
 

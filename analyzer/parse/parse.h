@@ -19,6 +19,11 @@ extern SymObject* current_unit;
 extern SymObject* unit_name_constant;
 int design_file(const TokenSet* follow);
 int design_unit(const TokenSet* follow);
+// Interface clauses and block declarative items, also used by component
+// declarations, block statements and generate statements.
+ListEntry* generic_clause(const TokenSet* follow);
+ListEntry* port_clause(const TokenSet* follow);
+int block_declarative_item(const TokenSet* follow);
 
 // ---- Libraries and context clauses --------------------------------------
 extern ContextEntry* pending_context;

@@ -1,0 +1,18 @@
+// The fixture itself: sources open at their first token, compiles write
+// their object files, and a rule that is not analysed yet stops the compile
+// with an internal error instead of passing silently.
+#include "sem_fixture.h"
+
+#include <unistd.h>
+
+TEST_F(SemTest, SourceOpensAtFirstToken) {
+    source("entity e is end;");
+    EXPECT_EQ(current_token().code, KW_ENTITY);
+}
+
+TEST_F(SemTest, CompileWritesObjectFileAndIndex) {
+    EXPECT_EQ(compile("entity e is end entity e;\n", "ent.vhd"), 0) << messages();
+    EXPECT_EQ(access((dir() + "/ent.an").c_str(), F_OK), 0);
+    EXPECT_EQ(access((dir() + "/work.lib").c_str(), F_OK), 0);
+    EXPECT_NE(messages().find("Compiling entity e"), std::string::npos);
+}
