@@ -33,7 +33,8 @@ demo: deps
 	@$(MAKE) --no-print-directory build
 	sh scripts/demo $(BUILD_DIR)
 
-bench: deps
+bench:
+	@BV_EXTRA_PKGS=ghdl sh scripts/install-deps
 	@$(MAKE) --no-print-directory build
 	sh bench/run $(BUILD_DIR)
 
