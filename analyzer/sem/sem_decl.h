@@ -1,5 +1,5 @@
 // Type definitions, subtype indications and object declarations, interface
-// and association lists, aliases, and subprogram-call association.
+// and association lists, and aliases.
 #pragma once
 #include <cstdint>
 
@@ -46,12 +46,3 @@ void component_declaration(const TokenSet* follow);
 ListEntry* association_list(int implicit_signal, ListEntry* formals, const TokenSet* follow);
 void alias_declaration(const TokenSet* follow);
 SymObject* substitute_in_selected_name(SymObject* name, SymObject* replace, SymObject* replacement);
-
-// ---- Subprogram-call association ----------------------------------------
-bool check_call_associations(ListEntry* formals, ListEntry* associations);
-bool check_parameter_association(SymObject* formal, SymObject* association);
-void check_name(SymObject* name);
-bool check_slice_bounds(SymObject* slice);
-bool value_in_range(SymObject* index_subtype, double value);
-SymObject* check_attribute(SymObject* attribute_name, SymObject* parameter_type);
-bool is_formal_reference(SymObject* x);

@@ -1,5 +1,5 @@
-// Static evaluation and constant folding, aggregate values, and attribute
-// and range evaluation.
+// Static evaluation and constant folding, aggregate values, attribute and
+// range evaluation, and the root objects and signal sets of expressions.
 #pragma once
 #include <cstdint>
 
@@ -48,3 +48,15 @@ RangeRec* range_attribute_range(RangeRec* fill, ExprNode* leaf);
 // Value of a predefined attribute name with a static result ('LEFT, 'LENGTH,
 // ...), or null when it has none.
 ValueRec* attribute_value_of(SymObject* attribute_name);
+
+// ---- Root objects and signal sets ---------------------------------------
+// One entry of a signal set.
+struct SignalSetNode {
+    SymObject* object;
+    SignalSetNode* next;
+};
+SymObject* base_object_of_name(SymObject* x);
+void collect_signals(SignalSetNode** list, ExprNode* tree);
+void collect_aggregate_signals(SignalSetNode** list, SymObject* aggregate);
+void wait_actual(SignalSetNode** list, ListEntry* associations);
+void add_sensitivity(SymObject* object, SymObject* owner);

@@ -1,5 +1,5 @@
 // Names, expressions, primaries (literals, aggregates, calls, conversions,
-// allocators) and the root objects and signal sets of expressions.
+// allocators) and the association of subprogram calls.
 #pragma once
 #include <cstdint>
 
@@ -61,14 +61,11 @@ bool element_types_equal(SymObject* a, SymObject* b);
 // Reverses a chain whose link is the fourth word of each node.
 void* reverse_node_list(void* list);
 
-// ---- Root objects and signal sets ---------------------------------------
-// One entry of a signal set.
-struct SignalSetNode {
-    SymObject* object;
-    SignalSetNode* next;
-};
-SymObject* base_object_of_name(SymObject* x);
-void collect_signals(SignalSetNode** list, ExprNode* tree);
-void collect_aggregate_signals(SignalSetNode** list, SymObject* aggregate);
-void wait_actual(SignalSetNode** list, ListEntry* associations);
-void add_sensitivity(SymObject* object, SymObject* owner);
+// ---- Subprogram-call association ----------------------------------------
+bool check_call_associations(ListEntry* formals, ListEntry* associations);
+bool check_parameter_association(SymObject* formal, SymObject* association);
+void check_name(SymObject* name);
+bool check_slice_bounds(SymObject* slice);
+bool value_in_range(SymObject* index_subtype, double value);
+SymObject* check_attribute(SymObject* attribute_name, SymObject* parameter_type);
+bool is_formal_reference(SymObject* x);

@@ -10,6 +10,44 @@
 struct ContextEntry;
 struct SignalSetNode;
 
+// ---- Analysis state of statements and subprograms -----------------------
+// Label read in front of a sequential statement (126 when none).
+extern int32_t pending_label;
+// Set by every wait statement; the process rule saves and clears it.
+extern int wait_seen;
+// 1 while a loop body is analysed.
+extern int inside_loop;
+// 1 while a process (explicit) is analysed, with the process object.
+extern int inside_process;
+extern SymObject* current_process;
+// 1 while the statements of a subprogram are analysed.
+extern int inside_subprogram;
+// Set by return statements; cleared at the start of each subprogram body.
+extern int return_seen;
+// Return type of the innermost function body (null in procedures).
+extern SymObject* current_return_type;
+// 1 while the concurrent statement being analysed is postponed.
+extern int postponed_statement;
+// 1 while the body of a pure function is analysed (name analysis reads it).
+extern int pure_function;
+// 1 during a package declaration or body (object declarations read it).
+extern int in_package;
+// Overload index of the next new subprogram (from 1, never reset).
+extern int32_t overload_index_counter;
+// Nesting level given to the next subprogram body (from 1).
+extern int32_t subprogram_nesting_level;
+// 1 while the statements of an if-generate with a statically false
+// condition are analysed (name checks are off meanwhile).
+extern int statically_false_generate;
+// Label of the instantiation being analysed (for instance messages).
+extern int32_t current_instance_label;
+// Port initialisation armed by the architecture rule and written by the
+// first process: the port and its default expression.
+extern SymObject* pending_port_init;
+extern ExprNode* pending_port_init_value;
+// 1 while the target of an assignment is read (the name rules read it).
+extern int target_parsing;
+
 // ---- Sequential statements ----------------------------------------------
 int sequence_of_statements(int wait_allowed, const TokenSet* follow);
 int sequential_statement(int wait_allowed, const TokenSet* follow);

@@ -38,10 +38,3 @@ void component_declaration(const TokenSet* follow) { sem_not_built("component_de
 ListEntry* association_list(int implicit_signal, ListEntry* formals, const TokenSet* follow) { sem_not_built("association_list"); return {}; }
 void alias_declaration(const TokenSet* follow) { sem_not_built("alias_declaration"); }
 SymObject* substitute_in_selected_name(SymObject* name, SymObject* replace, SymObject* replacement) { sem_not_built("substitute_in_selected_name"); return {}; }
-bool check_call_associations(ListEntry* formals, ListEntry* associations) { sem_not_built("check_call_associations"); return {}; }
-bool check_parameter_association(SymObject* formal, SymObject* association) { sem_not_built("check_parameter_association"); return {}; }
-void check_name(SymObject* name) { sem_not_built("check_name"); }
-bool check_slice_bounds(SymObject* slice) { sem_not_built("check_slice_bounds"); return {}; }
-bool value_in_range(SymObject* index_subtype, double value) { sem_not_built("value_in_range"); return {}; }
-SymObject* check_attribute(SymObject* attribute_name, SymObject* parameter_type) { sem_not_built("check_attribute"); return {}; }
-bool is_formal_reference(SymObject* x) { sem_not_built("is_formal_reference"); return {}; }

@@ -40,3 +40,8 @@ int32_t get_range_kind(SymObject* x, ExprNode* dimension) { sem_not_built("get_r
 int32_t array_type_element_count(SymObject* type) { sem_not_built("array_type_element_count"); return {}; }
 RangeRec* range_attribute_range(RangeRec* fill, ExprNode* leaf) { sem_not_built("range_attribute_range"); return {}; }
 ValueRec* attribute_value_of(SymObject* attribute_name) { sem_not_built("attribute_value_of"); return {}; }
+SymObject* base_object_of_name(SymObject* x) { sem_not_built("base_object_of_name"); return {}; }
+void collect_signals(SignalSetNode** list, ExprNode* tree) { sem_not_built("collect_signals"); }
+void collect_aggregate_signals(SignalSetNode** list, SymObject* aggregate) { sem_not_built("collect_aggregate_signals"); }
+void wait_actual(SignalSetNode** list, ListEntry* associations) { sem_not_built("wait_actual"); }
+void add_sensitivity(SymObject* object, SymObject* owner) { sem_not_built("add_sensitivity"); }

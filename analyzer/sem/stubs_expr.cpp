@@ -46,8 +46,10 @@ ExprNode* type_conversion(SymObject* type_mark, SymObject** type, const TokenSet
 SymObject* allocator(const TokenSet* follow) { sem_not_built("allocator"); return {}; }
 bool element_types_equal(SymObject* a, SymObject* b) { sem_not_built("element_types_equal"); return {}; }
 void* reverse_node_list(void* list) { sem_not_built("reverse_node_list"); return {}; }
-SymObject* base_object_of_name(SymObject* x) { sem_not_built("base_object_of_name"); return {}; }
-void collect_signals(SignalSetNode** list, ExprNode* tree) { sem_not_built("collect_signals"); }
-void collect_aggregate_signals(SignalSetNode** list, SymObject* aggregate) { sem_not_built("collect_aggregate_signals"); }
-void wait_actual(SignalSetNode** list, ListEntry* associations) { sem_not_built("wait_actual"); }
-void add_sensitivity(SymObject* object, SymObject* owner) { sem_not_built("add_sensitivity"); }
+bool check_call_associations(ListEntry* formals, ListEntry* associations) { sem_not_built("check_call_associations"); return {}; }
+bool check_parameter_association(SymObject* formal, SymObject* association) { sem_not_built("check_parameter_association"); return {}; }
+void check_name(SymObject* name) { sem_not_built("check_name"); }
+bool check_slice_bounds(SymObject* slice) { sem_not_built("check_slice_bounds"); return {}; }
+bool value_in_range(SymObject* index_subtype, double value) { sem_not_built("value_in_range"); return {}; }
+SymObject* check_attribute(SymObject* attribute_name, SymObject* parameter_type) { sem_not_built("check_attribute"); return {}; }
+bool is_formal_reference(SymObject* x) { sem_not_built("is_formal_reference"); return {}; }
