@@ -300,7 +300,15 @@ SymObject* resolve_use_prefix(SymObject* name, SymObject** package) {
             switch (p->kind) {
                 case KIND_LIBRARY: case KIND_PACKAGE: case KIND_ENTITY: case KIND_ARCHITECTURE: case KIND_COMPONENT:
                 case KIND_SUBPROGRAM: case KIND_BLOCK: case KIND_PROCESS: case KIND_GENERATE: case KIND_LOOP:
-                    r = find_in_region(ident_scope(p), s->suffix);
+                    r = nullptr;
+                    // Units of the working library analysed earlier in this
+                    // file are declared at the library level; they replace
+                    // what the library held under their names.
+                    if (p->kind == KIND_LIBRARY && (p->name == N_WORK || p->name == actx().working_library_id)) {
+                        r = lookup_library_level(s->suffix);
+                        if (r && (r->origin_file != 0 || !is_library_unit_kind(r))) r = nullptr;
+                    }
+                    if (!r) r = find_in_region(ident_scope(p), s->suffix);
                     break;
                 default: r = nullptr; break;
             }
@@ -334,7 +342,8 @@ ContextEntry* resolve_use_item(SymObject* name) {
                              p->kind == KIND_SUBPROGRAM || p->kind == KIND_BLOCK || p->kind == KIND_PROCESS ||
                              p->kind == KIND_GENERATE || p->kind == KIND_LOOP)
                                 ? ident_scope(p) : nullptr;
-            if (!r || !find_in_region(r, s->suffix)) fatal_error(Msg::C0139_UNDEFINED_OBJECT_IN_SELECTED_SCOPE);
+            if (!r || (!find_in_region(r, s->suffix) && !(p->kind == KIND_LIBRARY && resolve_use_prefix(name, nullptr))))
+                fatal_error(Msg::C0139_UNDEFINED_OBJECT_IN_SELECTED_SCOPE);
             e->owner = p;
             e->region = r;
         } else {

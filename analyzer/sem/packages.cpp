@@ -8,10 +8,16 @@
 #include "predef.h"
 #include "scopes.h"
 #include "sem.h"
+#include "stmt_internal.h"
 #include "unitcommon.h"
+
+// Subprograms without bodies and undefined labels are reported when a unit's
+// region is closed.
+[[maybe_unused]] static const bool completeness_hook_installed = (region_completeness_hook = check_region_completeness, true);
 
 int package_declaration(ContextEntry* ctx, const TokenSet* follow) {
     WorkSet w(follow, {KW_IS, KW_END, TK_SEMICOLON});
+    in_package = 1;
     int32_t name = expect_identifier(w.s);
     if (name < 0) name = KIND_NONE;
     unit_name_constant = make_name_constant(name);
@@ -28,10 +34,11 @@ int package_declaration(ContextEntry* ctx, const TokenSet* follow) {
     write_operand(pkg);
     open_nesting_stream();
     save_use_visibility();
-    skip_part(false, false, w.s);
+    package_declarative_part(w.s);
     close_nesting_stream(nullptr);
     write_int(SECT_PACKAGE_END);
     unit_end(KW_PACKAGE, name, Msg::C0056_SIMPLE_NAME_MUST_BE_THE_NAME_3, follow);
+    in_package = 0;
     restore_use_visibility();
     current_unit = nullptr;
     close_scope();
@@ -40,6 +47,7 @@ int package_declaration(ContextEntry* ctx, const TokenSet* follow) {
 
 int package_body(ContextEntry* ctx, const TokenSet* follow) {
     WorkSet w(follow, {KW_IS, KW_END, TK_SEMICOLON, TK_NAME});
+    in_package = 1;
     hidden_declarations = 1;
     expect(KW_BODY, w.s);
     int32_t name = expect_identifier(w.s);
@@ -68,7 +76,7 @@ int package_body(ContextEntry* ctx, const TokenSet* follow) {
     write_operand(pkg);
     open_nesting_stream();
     save_use_visibility();
-    skip_part(false, false, w.s);
+    package_body_declarative_part(w.s);
     {
         WorkSet e(follow, {TK_SEMICOLON, TK_NAME});
         expect(KW_END, e.s);
@@ -85,6 +93,7 @@ int package_body(ContextEntry* ctx, const TokenSet* follow) {
     close_nesting_stream(p->region);
     write_int(SECT_PACKAGE_END);
     hidden_declarations = 0;
+    in_package = 0;
     restore_use_visibility();
     current_unit = nullptr;
     close_scope();

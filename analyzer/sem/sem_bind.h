@@ -28,3 +28,21 @@ ListEntry* associations_from_objects(ListEntry* objects);
 ListEntry* associations_in_formal_order(ListEntry* formals);
 bool all_generics_have_defaults(ListEntry* generics);
 bool static_values_equal(ExprNode* a, ExprNode* b);
+bool check_instances_in_region(RegionList* region);
+// The entity of a binding: its entity aspect, or for a configuration the
+// entity of the architecture its tree configures.
+SymObject* binding_entity(const BindingRec* binding);
+
+// ---- Design-unit rules used by other groups and tests ---------------------
+ListEntry* generic_list(const TokenSet* follow);
+ListEntry* port_list(const TokenSet* follow);
+// Vendor-compatible port initialisation: arms pending_port_init and its
+// value (sem_stmt.h) with the last port whose mode is not in and its
+// default; the first process statement consumes them.
+void note_port_initialization(ListEntry* ports);
+void clear_port_initialization();
+// Configuration trees.
+RangeRec* index_specification(const TokenSet* follow);
+SymObject* block_specification(RangeRec** index_range, SymObject* entity, const TokenSet* follow);
+ConfigTreeNode* block_configuration(const TokenSet* follow, SymObject* entity);
+ConfigTreeNode* component_configuration(const TokenSet* follow);

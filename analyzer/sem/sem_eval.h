@@ -7,6 +7,8 @@
 #include "symobj.h"
 
 // ---- Static evaluation --------------------------------------------------
+// Whether generics count as static (true except inside is_locally_static).
+extern bool static_mode;
 bool is_static(ExprNode* e);
 bool is_locally_static(ExprNode* e);
 double static_value(ExprNode* leaf);
@@ -32,7 +34,9 @@ void renumber_aggregate_choices(SymObject* aggregate);
 bool check_aggregate_target(SymObject* type, AggregateElement* elements);
 SymObject* aggregate_target_type(int all_equal, AggregateElement* elements, int count);
 void push_aggregate_context(SymObject* target);
+// Removes what the latest push_aggregate_context pushed.
 void pop_aggregate_context();
+void pop_aggregate_context(SymObject* target);
 ValueRec* static_array_aggregate(SymObject* aggregate);
 
 // ---- Attribute and range evaluation -------------------------------------
@@ -59,4 +63,8 @@ SymObject* base_object_of_name(SymObject* x);
 void collect_signals(SignalSetNode** list, ExprNode* tree);
 void collect_aggregate_signals(SignalSetNode** list, SymObject* aggregate);
 void wait_actual(SignalSetNode** list, ListEntry* associations);
+// The owner's implicit sensitivity list is kept in its `spare` word.
 void add_sensitivity(SymObject* object, SymObject* owner);
+SignalSetNode* implicit_sensitivity(SymObject* owner);
+// The same on a list the caller holds.
+void add_sensitivity(SymObject* object, SignalSetNode** list);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "diag.h"
 #include "exprval.h"
 #include "lookup.h"
 #include "symobj.h"
@@ -65,6 +66,13 @@ int concurrent_statement(const TokenSet* follow);
 SymObject* block_statement(int32_t label, const TokenSet* follow);
 int process_statement(int32_t label, const TokenSet* follow);
 SymObject* component_instantiation_statement(int32_t label, const TokenSet* follow);
+SymObject* component_instance(int32_t label, SymObject* unit, const TokenSet* follow);
+// Generic and port maps of block headers: each association is parked on its
+// formal and checked.
+void check_generic_map(ListEntry* formals, ListEntry* associations);
+void check_port_map(ListEntry* formals, ListEntry* associations);
+SymObject* check_generic_actual(SymObject* association, ListEntry* formal);
+SymObject* check_port_actual(SymObject* association, ListEntry* formal);
 SymObject* generate_statement(int32_t label, const TokenSet* follow);
 
 // ---- Subprograms and packages -------------------------------------------
@@ -79,3 +87,8 @@ ListEntry* reverse_interface_list(ListEntry* list);
 int package_declaration(ContextEntry* context, const TokenSet* follow);
 int package_body(ContextEntry* context, const TokenSet* follow);
 void check_region_completeness(RegionList* region);
+
+// A subprogram in a declarative part: the specification, then either a
+// declaration (`;`; `duplicate` when the subprogram already has a region) or,
+// unless declaration_only, a body analysed with wait_allowed.
+void subprogram_declaration_or_body(int wait_allowed, bool declaration_only, Msg duplicate, const TokenSet* follow);

@@ -111,7 +111,7 @@ TEST(OrvikCli, ObjectFileNeverOverwritesTheSource) {
 
 TEST(OrvikCli, LexicalErrorsAreCountedAndLeaveNoObject) {
     bvtest::TempDir d;
-    bvtest::write_file(d.file("bad.vhd"), "package p is\nx := 9999999999;\ny := 8#9#;\nend;\n");
+    bvtest::write_file(d.file("bad.vhd"), "package p is\nconstant x : integer := 9999999999;\nconstant y : integer := 8#9#;\nend;\n");
     auto r = run_in(d, {"bad.vhd"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(after_banner(r.out),
@@ -125,7 +125,7 @@ TEST(OrvikCli, LexicalErrorsAreCountedAndLeaveNoObject) {
 
 TEST(OrvikCli, FatalErrorAbortsAndCleansUp) {
     bvtest::TempDir d;
-    bvtest::write_file(d.file("f.vhd"), "package p is x\n:= 17#1#;\nend;\n");
+    bvtest::write_file(d.file("f.vhd"), "package p is constant x : integer\n:= 17#1#;\nend;\n");
     bvtest::write_file(d.file("$$code$$.an"), "stale");
     bvtest::write_file(d.file("$$temp$$.an"), "stale");
     auto r = run_in(d, {"f.vhd"});
@@ -140,7 +140,7 @@ TEST(OrvikCli, SourceFoundThroughTheSearchPath) {
     bvtest::TempDir d;
     mkdir(d.file("src").c_str(), 0755);
     mkdir(d.file("work").c_str(), 0755);
-    bvtest::write_file(d.file("src/s.vhd"), "package p is a := 1e999; end;\n");
+    bvtest::write_file(d.file("src/s.vhd"), "package p is constant a : real := 1.0e999; end;\n");
     const std::string expected =
         "Compiling package p\n" + d.path() + "/src/s.vhd(1): Error C0171 : Numeric literal out of range\n 1 error(s)\n";
     auto r1 = bvtest::run({orvik(), "s"}, "", {{"VHDLPATH", "/nonexistent;" + d.path() + "/src"}}, d.file("work"), 60);
@@ -163,7 +163,7 @@ TEST(OrvikCli, SourceFoundInTheInstallDirectorysLib) {
     std::string copy = d.file("bin/orvik");
     bvtest::write_file(copy, bvtest::read_file(orvik()));
     chmod(copy.c_str(), 0755);
-    bvtest::write_file(d.file("bin/lib/s.vhd"), "package p is\n\n 8#8#\nend;\n");
+    bvtest::write_file(d.file("bin/lib/s.vhd"), "package p is\n\nconstant c : integer := 8#8#;\nend;\n");
     auto r = bvtest::run({copy, "s"}, "", {{"VHDLPATH", ""}}, d.file("work"), 60);
     EXPECT_EQ(r.status, 1);
     char real[4096];

@@ -1,5 +1,7 @@
 #include "sem_fixture.h"
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "bvtest.h"
@@ -17,6 +19,9 @@ bvtest::TempDir& temp_dir() {
 
 void SemTest::start(bool vhdl93) {
     close_source();
+    // Temporary code files go to the working directory: one of our own, so
+    // test programs running side by side do not share them.
+    if (chdir(temp_dir().path().c_str()) != 0) ADD_FAILURE() << "chdir " << temp_dir().path();
     if (out_) std::fclose(out_);
     reset_context();
     out_ = std::tmpfile();

@@ -311,13 +311,17 @@ TEST(OrvikUnits, DesignFileForms) {
     const Case cases[] = {
         {"comments only", "-- nothing here\n", {}, "f.vhd compiled successfully\n", 0},
         {"end entity name", "entity e is end entity e;\n", {}, "Compiling entity e\nf.vhd compiled successfully\n", 0},
-        {"busy parts", kBusy, {}, "Compiling entity busy\nCompiling architecture rtl of entity busy\nf.vhd compiled successfully\n", 0,
-         "rtl:26 f64 "},  // an architecture with instances
+        {"busy parts", kBusy, {},
+         "Compiling entity busy\nCompiling architecture rtl of entity busy\n"
+         "f.vhd(17): Warning C0007 : Architecture has unbound instances (ex. u1)\n 1 warning(s)\n",
+         0, "rtl:26 f64 "},  // an architecture with instances
         {"no instances", "entity e is end;\narchitecture a of e is begin b : block begin end block; end;\n", {},
          "Compiling entity e\nCompiling architecture a of entity e\nf.vhd compiled successfully\n", 0, "a:26 f0 "},
         {"configuration", "entity e is end;\narchitecture a of e is begin end;\n"
-                          "configuration c of e is for a for all : x use entity work.e; end for; end for; end configuration c;\n",
-         {}, "Compiling entity e\nCompiling architecture a of entity e\nCompiling configuration c\nf.vhd compiled successfully\n", 0},
+                          "entity top is end;\narchitecture s of top is component e end component; begin u : e; end;\n"
+                          "configuration c of top is for s for all : e use entity work.e(a); end for; end for; end configuration c;\n",
+         {}, "Compiling entity e\nCompiling architecture a of entity e\nCompiling entity top\n"
+             "Compiling architecture s of entity top\nCompiling configuration c\nf.vhd compiled successfully\n", 0, "c:28 "},
         {"vendor ports", "entity TOC is end;\narchitecture toc_v of toc is begin end;\n", {},
          "Compiling entity TOC\nCompiling architecture TOC_V of entity TOC\n"
          "f.vhd(2): Warning C0012 : Non-standard port map initialization detected (use -noxilinx to disable)\n 1 warning(s)\n", 0},
