@@ -203,7 +203,7 @@ static SymObject* name_rest(SymObject* obj, int32_t id, bool with_lookup, const 
     if (actx().vhdl93 && tok() == TK_LBRACKET && !signature_switch) {
         SignatureRec* sig = signature(work);
         if (tok() == TK_TICK) {
-            obj = match_signature(obj, sig);
+            obj = obj ? match_signature(obj, sig) : dummy_variable;
             obj = attribute_name(obj, follow);
         } else {
             report_error_msg(Msg::C0162_NOT_EXPECTING_SIGNATURE_IN_NAME);

@@ -26,14 +26,6 @@ bool is_type_kind(int32_t k) {
     }
 }
 
-bool is_unit(int32_t k) {
-    switch (k) {
-        case KIND_ENTITY: case KIND_ARCHITECTURE: case KIND_BLOCK: case KIND_PROCESS: case KIND_LOOP:
-        case KIND_PACKAGE: case KIND_LIBRARY: case KIND_CONFIGURATION: return true;
-        default: return false;
-    }
-}
-
 char* copy_string(const char* s) {
     size_t n = std::strlen(s);
     auto* c = static_cast<char*>(xmalloc(n + 1));
@@ -87,31 +79,6 @@ SymObject* unit_constant(SymObject* unit) {
     return c;
 }
 
-// Root object of a name (through selections of objects, indexes, slices,
-// attributes and object aliases).
-SymObject* root_object(SymObject* o) {
-    for (int i = 0; o && i < 10000; ++i) {
-        switch (o->kind) {
-            case KIND_SELECTED_NAME: {
-                SymObject* p = pl<SelectedNamePayload>(o)->prefix;
-                if (p && is_unit(p->kind)) return denoted_object(o);
-                o = p;
-                break;
-            }
-            case KIND_INDEXED_NAME: o = pl<IndexedNamePayload>(o)->prefix; break;
-            case KIND_SLICE_NAME: o = pl<SliceNamePayload>(o)->prefix; break;
-            case KIND_ATTRIBUTE_NAME: o = pl<AttributeNamePayload>(o)->prefix; break;
-            case KIND_ALIAS:
-                if (o->flags & FLAG_NONOBJECT_ALIAS) return o;
-                if (!pl<AliasPayload>(o)->aliased_name) return o;
-                o = pl<AliasPayload>(o)->aliased_name;
-                break;
-            default: return o;
-        }
-    }
-    return o;
-}
-
 bool signal_attribute(int32_t name) {
     switch (name) {
         case N_QUIET: case N_DELAYED: case N_TRANSACTION: case N_EVENT: case N_ACTIVE:
@@ -131,7 +98,7 @@ void operand_checks(SymObject* o) {
             report_error_msg(Msg::C0157_ILLEGAL_FILE_ACCESS_IN_PURE_FUNCTION);
     }
     if (is_type_kind(o->kind)) report_error_msg(Msg::C0172_NOT_EXPECTING_A_TYPE_OBJECT);
-    if (is_unit(o->kind)) report_error_msg(Msg::C0199_EXPECTING_A_DATA_OBJECT);
+    if (is_unit_kind(o)) report_error_msg(Msg::C0199_EXPECTING_A_DATA_OBJECT);
     if (o->kind == KIND_COMPONENT) {
         if (o->name == KIND_NONE)
             report_error_msg(msg_format(Msg::C0199_EXPECTING_A_DATA_OBJECT_NOT_A, "component").c_str());
@@ -143,7 +110,7 @@ void operand_checks(SymObject* o) {
             SymObject* a = pl<AttributeNamePayload>(o)->attribute;
             if (!a || !signal_attribute(a->name)) return;
         }
-        SymObject* root = root_object(o);
+        SymObject* root = base_object_of_name(o);
         if (root && (root->kind == KIND_SIGNAL || root->kind == KIND_VARIABLE) &&
             (root->flags & FLAG_MODE_MASK) == MODE_OUT)
             report_error_msg(Msg::C0097_PORTS_OR_FORMALS_OF_MODE_OUT);
@@ -572,7 +539,7 @@ ExprNode* primary(SymObject** type, const TokenSet* follow) {
                 if (n->kind == KIND_ATTRIBUTE_NAME && tok() == TK_LPAREN) {
                     res = mark_with_paren(n, &t, follow);
                 } else if (n->kind == KIND_SELECTED_NAME && pl<SelectedNamePayload>(n)->prefix &&
-                           is_unit(pl<SelectedNamePayload>(n)->prefix->kind) && denoted_object(n)) {
+                           is_unit_kind(pl<SelectedNamePayload>(n)->prefix) && denoted_object(n)) {
                     SymObject* d = denoted_object(n);
                     if (is_type_kind(d->kind) && tok() == TK_LPAREN) {
                         res = mark_with_paren(d, &t, follow);

@@ -124,6 +124,32 @@ TEST_F(StmtSubprogram, OverloadIndexesAreNewPerSubprogram) {
     EXPECT_EQ(overload_index_counter, first + 2);
 }
 
+TEST_F(StmtSubprogram, HomographsContinueTheDeclaredObject) {
+    start(true);
+    reset_statement_state();
+    source("function f (x : integer) return integer; function f (x : integer) return bit;"
+           " function f (x : integer) return integer is begin return x; end;");
+    add_use_region(pl<PackagePayload>(std_standard)->region, std_standard);
+    open_scope(new_region_list(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        subprogram_declaration_or_body(1, false, Msg::C0059_DUPLICATE_SUBPROGRAM_DECLARATION, follow());
+    EXPECT_EQ(messages(), "");
+    auto subs = current_objects(KIND_SUBPROGRAM);
+    ASSERT_EQ(subs.size(), 2u);
+    auto* first = pl<SubprogramPayload>(subs[0]);
+    auto* second = pl<SubprogramPayload>(subs[1]);
+    EXPECT_EQ(first->return_type, std_integer);
+    EXPECT_EQ(second->overload_index, first->overload_index + 1);
+    // The body continued the first declaration; the other has none.
+    EXPECT_NE(subs[0]->flags & FLAG_HAS_BODY, 0u);
+    EXPECT_EQ(subs[1]->flags & FLAG_HAS_BODY, 0u);
+    EXPECT_EQ(subs[0]->flags & FLAG_IMPURE, 0u);
+    check_region_completeness(current_region_list());
+    std::string out = messages();
+    EXPECT_NE(out.find("C0150 : Subprogram f has no subprogram body declaration"), std::string::npos) << out;
+    EXPECT_EQ(errors(), 1);
+}
+
 TEST_F(StmtSubprogram, Designators) {
     source("\"+\" \"AND\" \"<=\" \"/=\" \"**\" \"foo\" bar 42");
     const int32_t codes[] = {TK_PLUS, KW_AND, TK_LE, TK_NE, TK_POW};
