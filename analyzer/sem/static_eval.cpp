@@ -28,7 +28,15 @@ int32_t wrap_rem(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 // Conversion of a double truncating toward zero (saturated outside the range).
 int32_t to_int(double d) { return double_to_int32(d).value; }
 
-[[noreturn]] void compactor_stop() { fatal_error(Msg::C0034_INTERNAL_ERROR_COMPACTOR); }
+// Thrown instead of the internal error when the operands were already
+// refused by the type checks (an error has been counted): the node is then
+// left unfolded and the compile goes on.
+struct FoldRefused {};
+
+[[noreturn]] void compactor_stop() {
+    if (actx().error_count > 0) throw FoldRefused{};
+    fatal_error(Msg::C0034_INTERNAL_ERROR_COMPACTOR);
+}
 
 ValueRec* copy_value(const ValueRec* v) {
     ValueRec* c = new_value_rec();
@@ -531,12 +539,18 @@ ExprNode* compactor(ExprNode* e, ValueRec** value, int* constant) {
     if (is_unary(op)) {
         ValueRec* lv;
         int lc;
-        e->left = compactor(e->left, &lv, &lc);
+        ExprNode* left = e->left;
+        e->left = compactor(left, &lv, &lc);
         if (!lc) {
             // A unary node has one operand: it cannot be partly constant.
             return e;
         }
-        v = fold_unary(op, lv);
+        try {
+            v = fold_unary(op, lv);
+        } catch (const FoldRefused&) {
+            e->left = restore_operand(left, lv);
+            return e;
+        }
     } else {
         ExprNode* left = e->left;
         ExprNode* right = e->right;
@@ -549,7 +563,13 @@ ExprNode* compactor(ExprNode* e, ValueRec** value, int* constant) {
             if (rc) e->right = restore_operand(right, rv);
             return e;
         }
-        v = fold_binary(op, lv, rv);
+        try {
+            v = fold_binary(op, lv, rv);
+        } catch (const FoldRefused&) {
+            e->left = restore_operand(left, lv);
+            e->right = restore_operand(right, rv);
+            return e;
+        }
     }
     if (e->negate) v = negated_copy(v);
     *value = v;

@@ -531,7 +531,10 @@ void physical_type_definition(SymObject* type, RangeRec* range, const TokenSet* 
     while (tok() == TK_NAME) push_front(p->secondary_units, secondary_unit_declaration(type, w.s));
     WorkSet e(follow, {KW_UNITS});
     expect(KW_END, e.s);
-    expect(KW_UNITS, follow);
+    expect(KW_UNITS, actx().vhdl93 ? e.s : follow);
+    // VHDL'93 may repeat the type's name; any other name is left to the
+    // caller's `;` check.
+    if (actx().vhdl93 && tok() == TK_NAME && current_token().value == type->name) next_token();
 }
 
 void composite_type_definition(SymObject* type, const TokenSet* follow) {

@@ -16,3 +16,18 @@ TEST_F(SemTest, CompileWritesObjectFileAndIndex) {
     EXPECT_EQ(access((dir() + "/work.lib").c_str(), F_OK), 0);
     EXPECT_NE(messages().find("Compiling entity e"), std::string::npos);
 }
+
+TEST_F(SemTest, CodeBytesShowsMainStream) {
+    source("null;");
+    sequence_of_statements(1, follow());
+    EXPECT_FALSE(code_bytes().empty()) << messages();
+}
+
+// A later compile in a fresh analyzer loads what an earlier one wrote.
+TEST_F(SemTest, CompileUsesEarlierLibraryUnits) {
+    ASSERT_EQ(compile("package pk is constant k : integer := 3; end package;\n", "pk.vhd"), 0) << messages();
+    start(true);
+    EXPECT_EQ(compile("use work.pk.all;\nentity e is end entity;\n"
+                      "architecture a of e is signal s : integer := k; begin end architecture;\n", "use.vhd"), 0)
+        << messages();
+}

@@ -45,6 +45,13 @@ TEST_F(DeclTest, PhysicalUnitsAreSizedInBaseUnits) {
     EXPECT_EQ(nth(p->secondary_units, 0), obj("e"));
 }
 
+// VHDL'93 may repeat the type's name after `end units`; '87 may not.
+TEST_F(DeclTest, EndUnitsRepeatsTheTypeNameIn93) {
+    EXPECT_EQ(declare_text("type len is range 0 to 10 units um; mm = 1000 um; end units len;"), "");
+    restart(false);
+    EXPECT_TRUE(has(declare_text("type len is range 0 to 10 units um; end units len;"), "C0049")) << "VHDL'87";
+}
+
 struct RangeCase {
     const char* text;
     int kind;

@@ -137,6 +137,16 @@ TEST_F(EvalTest, FatalFoldsStopTheCompile) {
     }
 }
 
+// Operands the type checks already refused (an error is counted) are left
+// unfolded instead of stopping the compile.
+TEST_F(EvalTest, RefusedOperandsAfterAnErrorStayUnfolded) {
+    int errors = compile("package q is\n  constant c : real := 5.0 mod 4.0;\n  constant d : boolean := not 1.0;\nend package;\n");
+    std::string m = messages();
+    EXPECT_GT(errors, 0) << m;
+    EXPECT_NE(m.find("C0094"), std::string::npos) << m;
+    EXPECT_EQ(m.find("Internal error"), std::string::npos) << m;
+}
+
 TEST_F(EvalTest, PartlyConstantTreesKeepTheirShape) {
     SymObject* x = typed_object(KIND_VARIABLE, std_integer, 600);
     SymObject* y = typed_object(KIND_VARIABLE, std_integer, 601);

@@ -121,13 +121,14 @@ int SemTest::compile(const std::string& text, const std::string& file) {
 }
 
 std::string SemTest::code_bytes() {
+    // The main stream is write-only: read its file in the working directory.
     std::string bytes;
     if (!code_stream_main) return bytes;
     std::fflush(code_stream_main);
-    long pos = std::ftell(code_stream_main);
-    std::rewind(code_stream_main);
+    std::FILE* in = std::fopen("$$code$$.an", "rb");
+    if (!in) return bytes;
     int ch;
-    while ((ch = std::fgetc(code_stream_main)) != EOF) bytes.push_back(static_cast<char>(ch));
-    std::fseek(code_stream_main, pos, SEEK_SET);
+    while ((ch = std::fgetc(in)) != EOF) bytes.push_back(static_cast<char>(ch));
+    std::fclose(in);
     return bytes;
 }
