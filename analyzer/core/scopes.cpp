@@ -252,14 +252,17 @@ static SymObject* make_declared(int32_t name, int32_t kind) {
 }
 
 SymObject* declare(int32_t name, int32_t kind) {
+    // A placeholder left by an undefined name (a record aggregate's element
+    // choice, say) never clashes with a later declaration of that name.
+    auto clashes = [name](const SymObject* o) { return o && o->name == name && o->kind != KIND_UNDEFINED; };
     SymObject* clash = nullptr;
     if (name != KIND_NONE && scope_stack) {
         for (RegionEntry* e = scope_stack->buckets[scope_bucket(name)]; e; e = e->bucket_next)
-            if (e->object && e->object->name == name) clash = e->object;
+            if (clashes(e->object)) clash = e->object;
         ScopeFrame* outer = scope_stack->outer;
         if (!clash && outer && outer->owner && outer->owner->kind == KIND_ENTITY) {
             for (RegionEntry* e = outer->buckets[scope_bucket(name)]; e; e = e->bucket_next)
-                if (e->object && e->object->name == name) clash = e->object;
+                if (clashes(e->object)) clash = e->object;
         }
     }
     bool accepted = !clash || name == KIND_NONE ||

@@ -33,7 +33,10 @@ public:
         }
         seen_[o] = static_cast<int>(seen_.size()) + 1;
         out += "#" + std::to_string(seen_[o]) + " " + text(o->name) + ":" + std::to_string(o->kind) + " f" +
-               std::to_string(o->flags & ~(FLAG_WRITTEN | FLAG_BEING_WRITTEN)) + " u" + text(o->unit_name);
+               std::to_string(o->flags & ~(FLAG_WRITTEN | FLAG_BEING_WRITTEN));
+        // Objects without a record of their own (aggregates, names of an
+        // expression) are written without their unit name.
+        if (!never_written(o->kind)) out += " u" + std::string(text(o->unit_name));
         if (depth > 200) return;
         payload(o, depth + 1);
     }
@@ -58,6 +61,8 @@ private:
         out += "[";
         if (r)
             for (RegionEntry* e = r->first; e; e = e->next) {
+                // The writer drops these entries; so does the description.
+                if (e->object && never_written(e->object->kind)) continue;
                 object(e->object, d);
                 out += ";";
             }

@@ -90,6 +90,9 @@ void write_name_table();
 extern int renumber_ids;        // elaborator: number written objects afresh
 extern int32_t default_origin;  // elaborator: origin of objects with origin 0
 extern int shallow_unit_write;
+// Kinds that never get a record of their own (placeholders, transient
+// names, disconnection specifications); region entries of them are dropped.
+bool never_written(int32_t kind);
 // Writes the unit list and the object graph of the declaration list; `close`
 // writes the closing marker.
 void write_object_graph(RegionList* units, int close);

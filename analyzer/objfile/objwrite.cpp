@@ -29,14 +29,6 @@ int32_t fresh_id() { return object_id_counter++; }
 
 void put(const char* fmt, int32_t a) { bprintf(object_stream, fmt, a); }
 
-bool never_written(int32_t kind) {
-    switch (kind) {
-        case 0: case 21: case 22: case 23: case 24: case 33: case 35: case 36:
-        case 45: case 46: case 60: case 63: return true;
-        default: return false;
-    }
-}
-
 bool has_region_payload(int32_t kind) {
     switch (kind) {
         case KIND_COMPONENT: case KIND_SUBPROGRAM: case KIND_BLOCK: case KIND_GENERATE: case KIND_LOOP:
@@ -590,6 +582,14 @@ void write_external(SymObject* o) {
 }
 
 } // namespace
+
+bool never_written(int32_t kind) {
+    switch (kind) {
+        case 0: case 21: case 22: case 23: case 24: case 33: case 35: case 36:
+        case 45: case 46: case 60: case 63: return true;
+        default: return false;
+    }
+}
 
 void write_object(SymObject* obj) {
     if (!obj) return;

@@ -82,6 +82,10 @@ SymObject* replace_placeholder(SymObject* name, SymObject* replacement) {
     return name;
 }
 
+// Where an association element that reads a formal part remembers its
+// undefined names; null outside formal parts.
+int32_t* enclosing_remembered = nullptr;
+
 // An actual that is a name never declared: an implicit signal, a name to
 // report later, or an error now.
 void check_undeclared_actual(SymObject* a, int implicit_signal, bool remembering, int32_t* remembered) {
@@ -347,12 +351,19 @@ SymObject* association_element(SymObject* positional_formal, int implicit_signal
     if (context) push_type_context(context);
     const int saved_formal_part = formal_part_flag;
     formal_part_flag = 1;
+    int32_t* saved_slot = enclosing_remembered;
+    if (remembering) enclosing_remembered = &remembered;
     formal_or_actual(a, w.s);
+    enclosing_remembered = saved_slot;
     formal_part_flag = saved_formal_part;
     if (context) pop_type_context();
     if (tok() != TK_ARROW) {
         check_undeclared_actual(a, implicit_signal, remembering, &remembered);
-        if (remembered >= 0)
+        // Inside the formal part of an enclosing association (the argument
+        // of a conversion function) the enclosing element decides.
+        if (remembered >= 0 && enclosing_remembered)
+            *enclosing_remembered = remembered;
+        else if (remembered >= 0)
             report_error_msg(msg_format(Msg::C0044_IS_AN_UNDEFINED_IDENTIFIER, name_of(remembered)).c_str());
         set_association_flags(a);
         return a;

@@ -35,6 +35,7 @@ TEST_F(CoreTest, DuplicateDefinitionRules) {
         {"two secondary units", KIND_SECONDARY_UNIT, KIND_SECONDARY_UNIT, false, false, true},
         {"primary unit after secondary", KIND_SECONDARY_UNIT, KIND_PRIMARY_UNIT, false, false, false},
         {"signal after a unit", KIND_SECONDARY_UNIT, KIND_SIGNAL, false, false, true},
+        {"signal after an undefined-name placeholder", KIND_UNDEFINED, KIND_SIGNAL, false, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {

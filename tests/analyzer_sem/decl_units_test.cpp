@@ -51,3 +51,35 @@ TEST_F(SemTest, DeclaredTypesSurviveTheLibrary) {
 }
 
 } // namespace
+
+namespace {
+
+// A conversion function in the formal part names the formal through its
+// argument; an undefined argument outside a formal part is still reported.
+TEST_F(SemTest, ConversionFunctionFormalsInPortMaps) {
+    const char* text =
+        "package cv is\n"
+        "  function tob(x : integer) return bit;\n"
+        "end package;\n"
+        "package body cv is\n"
+        "  function tob(x : integer) return bit is begin if x = 0 then return '0'; end if; return '1'; end;\n"
+        "end package body;\n"
+        "use work.cv.all;\n"
+        "entity sub is port (y : out integer); end entity;\n"
+        "architecture a of sub is begin y <= 1; end architecture;\n"
+        "use work.cv.all;\n"
+        "entity top is end entity;\n"
+        "architecture s of top is\n"
+        "  component sub port (y : out integer); end component;\n"
+        "  signal s : bit;\n"
+        "begin\n"
+        "  u1 : sub port map (tob(y) => s);\n"
+        "  u2 : sub port map (tob(nothere));\n"
+        "end architecture;\n";
+    compile(text, "conv.vhd");
+    std::string m = messages();
+    EXPECT_EQ(m.find("y is an undefined identifier"), std::string::npos) << m;
+    EXPECT_NE(m.find("(17): Error C0044 : nothere is an undefined identifier"), std::string::npos) << m;
+}
+
+} // namespace
