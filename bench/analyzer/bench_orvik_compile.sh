@@ -28,7 +28,7 @@ report() { # tool name seconds lines
         '{ printf "%-6s %-16s %7d lines  %.4f s/compile  %10.0f lines/s\n", t, n, $2, $1, ($1 > 0 ? $2 / $1 : 0) }'
 }
 
-[ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && ! /lib/ld-linux.so.2 --version >/dev/null 2>&1 &&
+grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 &&
     echo "(orvik is an i386 program running under qemu-i386 emulation on this machine)"
 python3 "$DESIGNS/gen_bigpkg.py" > "$work/bigpkg.vhd"
 ieee=0
