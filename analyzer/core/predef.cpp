@@ -75,24 +75,6 @@ char* copy_text(const char* s) {
     return p;
 }
 
-ListEntry* new_list_entry(SymObject* obj) {
-    auto* e = static_cast<ListEntry*>(node_alloc(sizeof(ListEntry)));
-    e->object = obj;
-    return e;
-}
-
-void push_front(ListEntry*& head, SymObject* obj) {
-    ListEntry* e = new_list_entry(obj);
-    e->next = head;
-    head = e;
-}
-
-void append(ListEntry*& head, SymObject* obj) {
-    ListEntry** link = &head;
-    while (*link) link = &(*link)->next;
-    *link = new_list_entry(obj);
-}
-
 enum DeclMode { CHECKED, UNCHECKED, CHECKED_INTERNAL, UNCHECKED_INTERNAL };
 
 SymObject* decl(int32_t name, int32_t kind, DeclMode mode = CHECKED) {
@@ -152,7 +134,7 @@ SymObject* literal(SymObject* type, int32_t name, int32_t pos, DeclMode mode = C
     v->int_value = pos;
     v->real_value = pos;
     v->type = type;
-    push_front(pl<EnumTypePayload>(type)->literals, l);
+    list_push_front(pl<EnumTypePayload>(type)->literals, l);
     return l;
 }
 
@@ -162,7 +144,7 @@ SymObject* unit(int32_t name, int32_t kind, double value, SymObject* time) {
     SymObject* u = decl(name, kind);
     pl<UnitPayload>(u)->value = value;
     pl<UnitPayload>(u)->physical_type = time;
-    if (kind == KIND_SECONDARY_UNIT) push_front(pl<PhysicalTypePayload>(time)->secondary_units, u);
+    if (kind == KIND_SECONDARY_UNIT) list_push_front(pl<PhysicalTypePayload>(time)->secondary_units, u);
     return u;
 }
 
@@ -196,7 +178,7 @@ SymObject* subprogram(int32_t name, int32_t code, SymObject* result, std::initia
         v->flags |= FLAG_INTERFACE | static_cast<uint32_t>(a.mode);
         pl<VariablePayload>(v)->type = a.type;
         pl<VariablePayload>(v)->initial_value = a.def;
-        append(p->parameters, v);
+        list_append(p->parameters, v);
     }
     close_scope();
     return s;

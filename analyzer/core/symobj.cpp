@@ -134,3 +134,41 @@ bool is_unit_kind(const SymObject* d) {
         default: return false;
     }
 }
+
+bool is_type_object(const SymObject* o) {
+    switch (o ? o->kind : -1) {
+        case KIND_UNIVERSAL_TYPE: case KIND_ENUM_TYPE: case KIND_SUBTYPE: case KIND_PHYSICAL_TYPE:
+        case KIND_RECORD_TYPE: case KIND_ACCESS_TYPE: case KIND_FILE_TYPE: case KIND_ARRAY_SUBTYPE:
+        case KIND_INCOMPLETE_TYPE: case KIND_ARRAY_TYPE: return true;
+        default: return false;
+    }
+}
+
+ListEntry* reverse_list_entries(ListEntry* list) {
+    ListEntry* out = nullptr;
+    while (list) {
+        ListEntry* next = list->next;
+        list->next = out;
+        out = list;
+        list = next;
+    }
+    return out;
+}
+
+ListEntry* new_list_entry(SymObject* obj) {
+    auto* e = static_cast<ListEntry*>(node_alloc(sizeof(ListEntry)));
+    e->object = obj;
+    return e;
+}
+
+void list_push_front(ListEntry*& head, SymObject* obj) {
+    ListEntry* e = new_list_entry(obj);
+    e->next = head;
+    head = e;
+}
+
+void list_append(ListEntry*& head, SymObject* obj) {
+    ListEntry** link = &head;
+    while (*link) link = &(*link)->next;
+    *link = new_list_entry(obj);
+}

@@ -235,6 +235,14 @@ void reset_object_state();
 // them: entity, architecture, block, process, loop, package, library,
 // configuration.
 bool is_unit_kind(const SymObject* d);
+// Pool-allocated list entries: a new one, one put in front, one appended.
+ListEntry* new_list_entry(SymObject* obj);
+void list_push_front(ListEntry*& head, SymObject* obj);
+void list_append(ListEntry*& head, SymObject* obj);
+// Reverses a chain of list entries in place; the new head.
+ListEntry* reverse_list_entries(ListEntry* list);
+// True for types and subtypes of every class (null: false).
+bool is_type_object(const SymObject* o);
 
 // Typed payload access; null when the object is null.
 template <class P>

@@ -117,21 +117,10 @@ int32_t region_ref(RegionList*& list, bool attach) {
     return list->first ? list->first->record_id : 0;
 }
 
-ListEntry* reverse_list(ListEntry* l) {
-    ListEntry* prev = nullptr;
-    while (l) {
-        ListEntry* n = l->next;
-        l->next = prev;
-        prev = l;
-        l = n;
-    }
-    return prev;
-}
-
 int32_t write_ordered_list(ListEntry* head) {
     if (!head) return 0;
     if (head->record_id != 0) return head->record_id;
-    ListEntry* r = reverse_list(head);
+    ListEntry* r = reverse_list_entries(head);
     int32_t last = 0;
     for (ListEntry* e = r; e; e = e->next) {
         e->record_id = fresh_id();
@@ -139,7 +128,7 @@ int32_t write_ordered_list(ListEntry* head) {
         bprintf(object_stream, "%d,%d,%d,%d,%d\n", REC_ORDERED_ENTRY, e->record_id, e->position, obj, last);
         last = e->record_id;
     }
-    reverse_list(r);
+    reverse_list_entries(r);
     return head->record_id;
 }
 

@@ -17,23 +17,6 @@ constexpr int kMaxHops = 10000;
 
 int32_t to_int(double d) { return double_to_int32(d).value; }
 
-bool is_type_object(const SymObject* x) {
-    if (!x) return false;
-    switch (x->kind) {
-        case KIND_UNIVERSAL_TYPE:
-        case KIND_ENUM_TYPE:
-        case KIND_SUBTYPE:
-        case KIND_PHYSICAL_TYPE:
-        case KIND_RECORD_TYPE:
-        case KIND_ACCESS_TYPE:
-        case KIND_FILE_TYPE:
-        case KIND_ARRAY_SUBTYPE:
-        case KIND_INCOMPLETE_TYPE:
-        case KIND_ARRAY_TYPE: return true;
-        default: return false;
-    }
-}
-
 SymObject* as_type(SymObject* x) { return is_type_object(x) ? x : type_of(x); }
 
 SymObject* designated_if_access(SymObject* t) {

@@ -10,15 +10,8 @@
 namespace decl {
 
 // Kinds that name a type or subtype.
-bool is_type_kind(const SymObject* o);
 // A new list entry (pool memory) holding obj.
-ListEntry* list_entry(SymObject* obj);
-void push_front(ListEntry*& head, SymObject* obj);
-void append(ListEntry*& head, SymObject* obj);
-ListEntry* reverse(ListEntry* list);
 int length(const ListEntry* list);
-// Follows KIND_SUBTYPE objects through their base types.
-SymObject* walk_subtypes(SymObject* t);
 // 1 ascending, 0 descending, -1 when the direction is not a constant leaf.
 int direction_of(const RangeRec* r);
 // Number of values of a range (0 for a null range); *known is false when the

@@ -158,7 +158,7 @@ ListEntry* interface_list(int32_t default_class, const TokenSet* follow) {
     WorkSet w(follow, {TK_SEMICOLON});
     ListEntry* list = nullptr;
     for (;;) {
-        ListEntry* one = reverse(interface_element(default_class, w.s));
+        ListEntry* one = reverse_list_entries(interface_element(default_class, w.s));
         ListEntry** tail = &list;
         while (*tail) tail = &(*tail)->next;
         *tail = one;
@@ -311,7 +311,7 @@ ListEntry* association_list(int implicit_signal, ListEntry* formals, const Token
     for (;;) {
         SymObject* formal = positional ? positional->object : nullptr;
         if (formal && !formal_type(formal)) formal = nullptr;
-        append(list, association_element(formal, implicit_signal, w.s));
+        list_append(list, association_element(formal, implicit_signal, w.s));
         if (positional) positional = positional->next;
         if (tok() != TK_COMMA) break;
         next_token();
@@ -530,7 +530,7 @@ SymObject* individual_association(SymObject* a, const TokenSet* follow) {
         if (formal && formal->kind == KIND_INDEXED_NAME) {
             choice->kind = CHOICE_EXPR;
             choice->expr = first_index(formal);
-            SymObject* wt = walk_subtypes(whole_type);
+            SymObject* wt = strip_subtypes(whole_type);
             context = is_array_kind(wt) ? pl<ArrayPayload>(wt)->element_type : nullptr;
         } else if (formal && formal->kind == KIND_SLICE_NAME) {
             choice->kind = CHOICE_RANGE;
@@ -617,7 +617,7 @@ SymObject* individual_association(SymObject* a, const TokenSet* follow) {
     } else {
         bool whole = false;
         if (collapsible && base) {
-            SymObject* bt = walk_subtypes(type_of(base));
+            SymObject* bt = strip_subtypes(type_of(base));
             if (bt && bt->kind == KIND_ARRAY_SUBTYPE && !is_unconstrained(bt)) {
                 RangeRec scratch{};
                 ListEntry* idx = pl<ArrayPayload>(bt)->index_subtypes;
@@ -746,7 +746,7 @@ void alias_declaration(const TokenSet* follow) {
     }
     if (n->kind == KIND_SELECTED_NAME) {
         SymObject* denoted = base;
-        SymObject* t = walk_subtypes(denoted);
+        SymObject* t = strip_subtypes(denoted);
         ListEntry* members = nullptr;
         if (t && t->kind == KIND_ENUM_TYPE) {
             members = pl<EnumTypePayload>(t)->literals;
@@ -755,8 +755,8 @@ void alias_declaration(const TokenSet* follow) {
             members = pp->secondary_units;
             if (pp->primary_unit) {
                 ListEntry* all = nullptr;
-                for (ListEntry* e = members; e; e = e->next) append(all, e->object);
-                append(all, pp->primary_unit);
+                for (ListEntry* e = members; e; e = e->next) list_append(all, e->object);
+                list_append(all, pp->primary_unit);
                 members = all;
             }
         }

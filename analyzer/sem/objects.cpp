@@ -66,7 +66,7 @@ bool is_attribute_without_parameter(int32_t id) {
 
 // Anonymous array subtype of an index constraint on `mark`.
 SymObject* index_subtype(SymObject* mark, bool check_null, const TokenSet* follow) {
-    SymObject* base = walk_subtypes(mark);
+    SymObject* base = strip_subtypes(mark);
     ListEntry* indexes = nullptr;
     SymObject* element = nullptr;
     if (base && (base->kind == KIND_ARRAY_TYPE || base->kind == KIND_ARRAY_SUBTYPE)) {
@@ -155,8 +155,8 @@ bool is_unconstrained(SymObject* type) { return unconstrained_at(type, 0); }
 bool is_resolved_subtype(SymObject* type) { return resolved_at(type, 0); }
 
 bool array_lengths_match(SymObject* a, SymObject* b) {
-    a = walk_subtypes(a);
-    b = walk_subtypes(b);
+    a = strip_subtypes(a);
+    b = strip_subtypes(b);
     if (!a || !b || a->kind != KIND_ARRAY_SUBTYPE || b->kind != KIND_ARRAY_SUBTYPE) return true;
     ListEntry* x = pl<ArrayPayload>(a)->index_subtypes;
     ListEntry* y = pl<ArrayPayload>(b)->index_subtypes;
@@ -250,7 +250,7 @@ SymObject* type_name(int mode, const TokenSet* follow) {
 SymObject* check_type_mark(SymObject* object, const TokenSet* follow) {
     (void)follow;
     if (object && object->kind == KIND_SELECTED_NAME) object = denoted_object(object);
-    if (!is_type_kind(object)) {
+    if (!is_type_object(object)) {
         report_error_msg(Msg::C0073_EXPECTING_A_TYPE_OR_SUBTYPE);
         return error_type;
     }
@@ -355,7 +355,7 @@ ListEntry* constant_identifier_list(const TokenSet* follow) {
             } else {
                 c = declare(id, KIND_CONSTANT);
             }
-            push_front(list, c);
+            list_push_front(list, c);
         }
         if (tok() != TK_COMMA) break;
         next_token();

@@ -17,15 +17,6 @@
 
 namespace {
 
-bool is_type_kind(int32_t k) {
-    switch (k) {
-        case KIND_UNIVERSAL_TYPE: case KIND_ENUM_TYPE: case KIND_SUBTYPE: case KIND_PHYSICAL_TYPE:
-        case KIND_RECORD_TYPE: case KIND_ACCESS_TYPE: case KIND_FILE_TYPE: case KIND_ARRAY_SUBTYPE:
-        case KIND_INCOMPLETE_TYPE: case KIND_ARRAY_TYPE: return true;
-        default: return false;
-    }
-}
-
 char* copy_string(const char* s) {
     size_t n = std::strlen(s);
     auto* c = static_cast<char*>(xmalloc(n + 1));
@@ -97,7 +88,7 @@ void operand_checks(SymObject* o) {
         else if (root && root->kind == KIND_FILE)
             report_error_msg(Msg::C0157_ILLEGAL_FILE_ACCESS_IN_PURE_FUNCTION);
     }
-    if (is_type_kind(o->kind)) report_error_msg(Msg::C0172_NOT_EXPECTING_A_TYPE_OBJECT);
+    if (is_type_object(o)) report_error_msg(Msg::C0172_NOT_EXPECTING_A_TYPE_OBJECT);
     if (is_unit_kind(o)) report_error_msg(Msg::C0199_EXPECTING_A_DATA_OBJECT);
     if (o->kind == KIND_COMPONENT) {
         if (o->name == KIND_NONE)
@@ -491,7 +482,7 @@ ExprNode* primary(SymObject** type, const TokenSet* follow) {
                 SymObject* n = name_part(c, follow);
                 res = new_leaf(n);
                 t = type_of(n);
-            } else if (is_type_kind(o->kind)) {
+            } else if (is_type_object(o)) {
                 int32_t tid = identifier(w.s);
                 SymObject* mark = lookup_identifier(tid);
                 if (tok() == TK_TICK) {
@@ -541,7 +532,7 @@ ExprNode* primary(SymObject** type, const TokenSet* follow) {
                 } else if (n->kind == KIND_SELECTED_NAME && pl<SelectedNamePayload>(n)->prefix &&
                            is_unit_kind(pl<SelectedNamePayload>(n)->prefix) && denoted_object(n)) {
                     SymObject* d = denoted_object(n);
-                    if (is_type_kind(d->kind) && tok() == TK_LPAREN) {
+                    if (is_type_object(d) && tok() == TK_LPAREN) {
                         res = mark_with_paren(d, &t, follow);
                     } else if (d->kind == KIND_ENUM_LITERAL) {
                         SymObject* c = literal_constant(d);
@@ -799,7 +790,7 @@ ChoiceRec* choice(SymObject* expected_type, const TokenSet* follow) {
         if (!o || o->kind == KIND_UNDEFINED) {
             c = new_choice(CHOICE_NAME);
             c->name = o;
-        } else if (((is_type_kind(o->kind)) && tok() != TK_TICK) ||
+        } else if (((is_type_object(o)) && tok() != TK_TICK) ||
                    (o->kind == KIND_SUBPROGRAM && tok() != TK_LPAREN)) {
             c = range_choice(discrete_range_after_name(o, follow));
         } else if (tick_paren) {

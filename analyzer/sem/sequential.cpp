@@ -42,16 +42,6 @@ SymObject* retype_target_aggregate(AggregatePayload* ap, SymObject* value_type) 
     return t;
 }
 
-bool is_type_kind(const SymObject* o) {
-    if (!o) return false;
-    switch (o->kind) {
-        case KIND_UNIVERSAL_TYPE: case KIND_ENUM_TYPE: case KIND_SUBTYPE: case KIND_PHYSICAL_TYPE:
-        case KIND_RECORD_TYPE: case KIND_ACCESS_TYPE: case KIND_FILE_TYPE: case KIND_ARRAY_SUBTYPE:
-        case KIND_INCOMPLETE_TYPE: case KIND_ARRAY_TYPE: return true;
-        default: return false;
-    }
-}
-
 ExprNode* timeout_clause(const TokenSet* follow) {
     expect(KW_FOR, follow);
     SymObject* t = nullptr;
@@ -591,7 +581,7 @@ SymObject* target(const TokenSet* follow) {
     }
     target_parsing = 0;
     check_assignment_target(t);
-    if (is_type_kind(t)) report_error_msg(Msg::C0172_NOT_EXPECTING_A_TYPE_OBJECT);
+    if (is_type_object(t)) report_error_msg(Msg::C0172_NOT_EXPECTING_A_TYPE_OBJECT);
     else if (is_unit_kind(t)) report_error_msg(Msg::C0199_EXPECTING_A_DATA_OBJECT);
     return t;
 }

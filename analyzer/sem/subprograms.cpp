@@ -179,16 +179,7 @@ ListEntry* formal_parameter_list(const TokenSet* follow) {
     return list;
 }
 
-ListEntry* reverse_interface_list(ListEntry* list) {
-    ListEntry* out = nullptr;
-    while (list) {
-        ListEntry* next = list->next;
-        list->next = out;
-        out = list;
-        list = next;
-    }
-    return out;
-}
+ListEntry* reverse_interface_list(ListEntry* list) { return reverse_list_entries(list); }
 
 SignatureRec* signature(const TokenSet* follow) {
     WorkSet w(follow, {TK_COMMA, KW_RETURN, TK_RBRACKET});

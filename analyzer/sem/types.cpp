@@ -16,57 +16,11 @@
 
 namespace decl {
 
-bool is_type_kind(const SymObject* o) {
-    switch (o ? o->kind : -1) {
-        case KIND_UNIVERSAL_TYPE: case KIND_ENUM_TYPE: case KIND_SUBTYPE: case KIND_PHYSICAL_TYPE:
-        case KIND_RECORD_TYPE: case KIND_ACCESS_TYPE: case KIND_FILE_TYPE: case KIND_ARRAY_SUBTYPE:
-        case KIND_INCOMPLETE_TYPE: case KIND_ARRAY_TYPE: return true;
-        default: return false;
-    }
-}
-
-ListEntry* list_entry(SymObject* obj) {
-    auto* e = static_cast<ListEntry*>(node_alloc(sizeof(ListEntry)));
-    e->object = obj;
-    return e;
-}
-
-void push_front(ListEntry*& head, SymObject* obj) {
-    ListEntry* e = list_entry(obj);
-    e->next = head;
-    head = e;
-}
-
-void append(ListEntry*& head, SymObject* obj) {
-    ListEntry** link = &head;
-    while (*link) link = &(*link)->next;
-    *link = list_entry(obj);
-}
-
-ListEntry* reverse(ListEntry* list) {
-    ListEntry* out = nullptr;
-    while (list) {
-        ListEntry* next = list->next;
-        list->next = out;
-        out = list;
-        list = next;
-    }
-    return out;
-}
 
 int length(const ListEntry* list) {
     int n = 0;
     for (; list; list = list->next) ++n;
     return n;
-}
-
-SymObject* walk_subtypes(SymObject* t) {
-    for (int i = 0; t && t->kind == KIND_SUBTYPE && i < 10000; ++i) {
-        SymObject* b = pl<SubtypePayload>(t)->base_type;
-        if (!b) break;
-        t = b;
-    }
-    return t;
 }
 
 int direction_of(const RangeRec* r) {
@@ -255,7 +209,7 @@ ListEntry* identifier_list(const TokenSet* follow, int32_t kind) {
     ListEntry* list = nullptr;
     for (;;) {
         int32_t id = expect_identifier(w.s);
-        if (id >= 0) push_front(list, declare(id, kind));
+        if (id >= 0) list_push_front(list, declare(id, kind));
         if (tok() != TK_COMMA) break;
         next_token();
     }
@@ -272,7 +226,7 @@ ListEntry* element_identifier_list(const TokenSet* follow) {
         if (id >= 0) {
             SymObject* e = new_anonymous_object(KIND_RECORD_ELEMENT);
             e->name = id;
-            append(list, e);
+            list_append(list, e);
         }
         if (tok() != TK_COMMA) break;
         next_token();
@@ -328,7 +282,7 @@ RangeRec* discrete_range(const TokenSet* follow) {
 RangeRec* discrete_range_after_name(SymObject* n, const TokenSet* follow) {
     if (!n) n = error_type;
     RangeRec* r = nullptr;
-    if (is_type_kind(n)) {
+    if (is_type_object(n)) {
         n = check_type_mark(n, follow);
         push_type_context(n);
         if (tok() == TK_TICK) {
@@ -386,7 +340,7 @@ ListEntry* index_constraint(ListEntry* index_list, const TokenSet* follow) {
         pl<SubtypePayload>(sub)->base_type = index_type;
         pl<SubtypePayload>(sub)->range = r;
         r->type = index_type;
-        append(result, sub);
+        list_append(result, sub);
         if (index) index = index->next;
         if (tok() != TK_COMMA) break;
         next_token();
@@ -458,7 +412,7 @@ void enumeration_type_definition(SymObject* type, const TokenSet* follow) {
         v->int_value = position;
         v->real_value = position;
         v->type = type;
-        push_front(p->literals, lit);
+        list_push_front(p->literals, lit);
         ++position;
         if (tok() != TK_COMMA) break;
         next_token();
@@ -528,7 +482,7 @@ void physical_type_definition(SymObject* type, RangeRec* range, const TokenSet* 
     pl<UnitPayload>(base)->physical_type = type;
     p->primary_unit = base;
     expect(TK_SEMICOLON, w.s);
-    while (tok() == TK_NAME) push_front(p->secondary_units, secondary_unit_declaration(type, w.s));
+    while (tok() == TK_NAME) list_push_front(p->secondary_units, secondary_unit_declaration(type, w.s));
     WorkSet e(follow, {KW_UNITS});
     expect(KW_END, e.s);
     expect(KW_UNITS, actx().vhdl93 ? e.s : follow);
@@ -558,7 +512,7 @@ void array_type_definition(SymObject* type, const TokenSet* follow) {
         bool unconstrained = false;
         SymObject* entry = nullptr;
         SymObject* named = tok() == TK_NAME ? lookup_name(current_token().value) : nullptr;
-        if (!is_type_kind(named)) {
+        if (!is_type_object(named)) {
             entry = declare(ID_ANONYMOUS, KIND_SUBTYPE);
             RangeRec* r = discrete_range(w.s);
             pl<SubtypePayload>(entry)->range = r;
@@ -598,7 +552,7 @@ void array_type_definition(SymObject* type, const TokenSet* follow) {
             report_error_msg(Msg::C0067_AMBIGUOUS_ARRAY_DEFINITION_CONSTRAINED_OR_UNCONSTRAINED);
             mixed_reported = true;
         }
-        push_front(indexes, entry);
+        list_push_front(indexes, entry);
         ++count;
         if (tok() != TK_COMMA) break;
         next_token();
@@ -613,8 +567,8 @@ void array_type_definition(SymObject* type, const TokenSet* follow) {
     auto* p = pl<ArrayPayload>(type);
     p->dimensions = count;
     p->element_type = element;
-    p->index_subtypes = reverse(indexes);
-    SymObject* e = walk_subtypes(element);
+    p->index_subtypes = reverse_list_entries(indexes);
+    SymObject* e = strip_subtypes(element);
     if (e && e->kind == KIND_ARRAY_TYPE) report_error_msg(Msg::C0236_ARRAY_ELEMENTS_OF_AN_ARRAY_TYPE);
 }
 
@@ -630,7 +584,7 @@ void record_type_definition(SymObject* type, const TokenSet* follow) {
         expect(TK_COLON, d.s);
         SymObject* st = full_subtype_indication(w.s);
         for (ListEntry* e = elements; e; e = e->next) pl<RecordElementPayload>(e->object)->type = st;
-        SymObject* base = walk_subtypes(st);
+        SymObject* base = strip_subtypes(st);
         if (base && base->kind == KIND_ARRAY_TYPE)
             report_error_msg(Msg::C0235_RECORD_ELEMENTS_OF_AN_ARRAY_TYPE);
         ListEntry** tail = &p->elements;

@@ -28,30 +28,6 @@ std::string body(const std::string& out) {
     return p == std::string::npos ? out : out.substr(p + 1);
 }
 
-// The object file read back by the object-graph reader; "FAILED" first when
-// reading did not succeed.
-std::string read_back(const std::string& path, bool vhdl93 = true) {
-    reset_context();
-    std::FILE* out = std::tmpfile();
-    actx().out = out;
-    actx().exit_hook = [](int) { throw 1; };
-    fresh_analyzer_environment(vhdl93);
-    int status = 2;
-    try {
-        status = dump_object_file(path.c_str(), out);
-    } catch (int) {
-    }
-    std::fflush(out);
-    std::rewind(out);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
-    std::fclose(out);
-    actx().out = stdout;
-    return (status == 0 && actx().error_count == 0 ? "" : "FAILED\n") + text;
-}
-
 const char kCounter[] =
     "package pk is\n"
     "  constant width : integer := 4;\n"

@@ -50,29 +50,6 @@ std::string index_bytes(const std::vector<std::string>& lines) {
     return s;
 }
 
-// Reads an object file back with the object-graph reader; the dump text.
-std::string read_back(const std::string& path, bool vhdl93 = true) {
-    reset_context();
-    std::FILE* out = std::tmpfile();
-    actx().out = out;
-    actx().exit_hook = [](int) { throw 1; };
-    fresh_analyzer_environment(vhdl93);
-    int status = 2;
-    try {
-        status = dump_object_file(path.c_str(), out);
-    } catch (int) {
-    }
-    std::fflush(out);
-    std::rewind(out);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
-    std::fclose(out);
-    actx().out = stdout;
-    return (status == 0 && actx().error_count == 0 ? "" : "FAILED\n") + text;
-}
-
 const char kEntityArch[] =
     "entity e is\n"
     "  port (a : in bit; b : out bit);\n"
