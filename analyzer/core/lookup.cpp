@@ -290,13 +290,23 @@ SymObject* lookup_subprogram_by_index(int32_t name, int32_t index) {
     return nullptr;
 }
 
+namespace {
+// One declaration: the same object, or a copy of it that an object file
+// brought along (same name, kind, unit and origin file).
+bool same_declaration(const SymObject* a, const SymObject* b) {
+    if (a == b) return true;
+    return a && b && a->name == b->name && a->kind == b->kind && a->unit_name == b->unit_name &&
+           a->origin_file == b->origin_file;
+}
+} // namespace
+
 SymObject* find_homograph(int32_t name, ListEntry* parameters, SymObject* return_type) {
     if (!scope_stack) return nullptr;
     for (RegionEntry* e = scope_stack->buckets[scope_bucket(name)]; e; e = e->bucket_next) {
         SymObject* c = e->object;
         if (!c || c->name != name || c->kind != KIND_SUBPROGRAM) continue;
         auto* p = pl<SubprogramPayload>(c);
-        if (p->return_type != return_type) continue;
+        if (!same_declaration(p->return_type, return_type)) continue;
         ListEntry* a = p->parameters;
         ListEntry* b = parameters;
         bool same = true;

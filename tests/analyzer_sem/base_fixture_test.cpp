@@ -31,3 +31,16 @@ TEST_F(SemTest, CompileUsesEarlierLibraryUnits) {
                       "architecture a of e is signal s : integer := k; begin end architecture;\n", "use.vhd"), 0)
         << messages();
 }
+
+// A package body compiled apart from its package joins its bodies to the
+// declarations also when their types come from a third object file.
+TEST_F(SemTest, PackageBodyInItsOwnFileWithTypesOfAnotherPackage) {
+    ASSERT_EQ(compile("package pa is type t is (x, y); end package;\n", "pa.vhd"), 0) << messages();
+    start(true);
+    ASSERT_EQ(compile("use work.pa.all;\npackage pb is function f(v : t) return t; end package;\n", "pb.vhd"), 0)
+        << messages();
+    start(true);
+    EXPECT_EQ(compile("use work.pa.all;\npackage body pb is\n"
+                      "  function f(v : t) return t is begin return v; end;\nend package body;\n", "pbb.vhd"), 0)
+        << messages();
+}
