@@ -474,6 +474,11 @@ int actuals_match_formals(ListEntry* formals, ListEntry* actuals, int lenient) {
         }
         if (cursor) cursor = cursor->next;
     }
+    // A positional actual left over after the last formal has nothing to go to.
+    for (ListEntry* n = cursor; n; n = n->next) {
+        AssociationPayload* a = assoc_of(n);
+        if (a && !a->formal_designator) return 0;
+    }
     for (ListEntry* n = actuals; n; n = n->next) {
         AssociationPayload* a = assoc_of(n);
         if (!a || !a->formal_designator) continue;

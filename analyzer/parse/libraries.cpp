@@ -442,8 +442,13 @@ SymObject* use_item_name(const TokenSet* follow) {
             else load_unit_from_library(denoted->name, suffix);
         }
         name = new_selected_name(name, suffix);
+        SymObject* outer = denoted;
         denoted = suffix == -1 ? denoted : resolve_use_prefix(name, nullptr);
         if (suffix == -1) break;
+        // A missing unit or region in the middle of the name; a missing last
+        // suffix is reported when the item is resolved.
+        if (!denoted && outer && current_token().code == TK_DOT)
+            report_error_msg(msg_format(Msg::C0044_UNDEFINED_SUFFIX_IN_SELECTED_NAME, name_of(suffix)).c_str());
     }
     return name;
 }

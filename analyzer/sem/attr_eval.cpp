@@ -77,8 +77,11 @@ RangeRec* range_of(SymObject* t) {
 
 int range_direction(const RangeRec* r) {
     ExprNode* d = r->direction;
-    if (!d || d->op != OP_LEAF || !d->leaf || d->leaf->kind != KIND_CONSTANT || !d->leaf->payload)
+    if (!d || d->op != OP_LEAF || !d->leaf || d->leaf->kind != KIND_CONSTANT || !d->leaf->payload) {
+        // A range left half-read by a reported syntax error.
+        if (actx().error_count > 0) return 1;
         fatal_error(Msg::C0034_INTERNAL_ERROR_GET_DIRECTION);
+    }
     return pl<ValueRec>(d->leaf)->int_value;
 }
 

@@ -132,7 +132,7 @@ bool check_parameter_association(SymObject* formal, SymObject* association) {
         if (conversion && conversion->kind == KIND_SUBPROGRAM &&
             list_length(pl<SubprogramPayload>(conversion)->parameters) > 1)
             report_error_msg(msg_format(Msg::C0226_CONVERSION_FUNCTION_HAS_MORE_THAN_ONE, name_of(conversion->name)).c_str());
-    } else if (f == FLAG_ACTUAL_CONVERSION) {
+    } else if (f == FLAG_ACTUAL_CONVERSION && m != MODE_IN) {
         report_error_msg(Msg::C0153_FORMAL_PARAMETERS_OF_MODE_INOUT_OR);
     }
 

@@ -348,14 +348,32 @@ SymObject* check_port_actual(SymObject* association, ListEntry* formal_node) {
         case ASSOC_OBJECT: {
             SymObject* actual = a->actual_object;
             SymObject* actual_type = a->type ? a->type : type_of(actual);
-            if (actual && actual->kind == KIND_SIGNAL) {
+            // An element or slice of a signal is a signal too.
+            SymObject* whole = actual;
+            for (int i = 0; whole && i < 1000; ++i) {
+                if (whole->kind == KIND_INDEXED_NAME) whole = pl<IndexedNamePayload>(whole)->prefix;
+                else if (whole->kind == KIND_SLICE_NAME) whole = pl<SliceNamePayload>(whole)->prefix;
+                else if (whole->kind == KIND_SELECTED_NAME) {
+                    SymObject* prefix = pl<SelectedNamePayload>(whole)->prefix;
+                    if (is_unit_kind(denoted_object(prefix))) {
+                        SymObject* d = denoted_object(whole);
+                        if (d == whole) break;
+                        whole = d;
+                    } else {
+                        whole = prefix;
+                    }
+                } else {
+                    break;
+                }
+            }
+            if (whole && whole->kind == KIND_SIGNAL) {
                 check_type_match(actual_type, type_of(formal), 1);
-                if (formal) formal->payload = actual->payload;
+                if (formal && whole == actual) formal->payload = actual->payload;
             } else {
                 report_error_msg(Msg::C0121_ONLY_SIGNALS_MAY_APPEAR_IN_PORT);
             }
             int m = formal ? static_cast<int>(formal->flags & FLAG_MODE_MASK) : 0;
-            int mode = actual ? static_cast<int>(actual->flags & 7) : 0;
+            int mode = whole ? static_cast<int>(whole->flags & 7) : 0;
             // A signal that is no port has no mode and fits every formal.
             bool ok = mode == 0;
             if (!ok) switch (m) {

@@ -72,7 +72,7 @@ SymObject* index_subtype(SymObject* mark, bool check_null, const TokenSet* follo
     if (base && (base->kind == KIND_ARRAY_TYPE || base->kind == KIND_ARRAY_SUBTYPE)) {
         indexes = pl<ArrayPayload>(base)->index_subtypes;
         element = pl<ArrayPayload>(base)->element_type;
-    } else {
+    } else if (mark != error_type) {
         report_error_msg(Msg::C0072_TYPEMARK_OF_INDEX_CONSTRAINT_MUST_BE);
     }
     ListEntry* subs = index_constraint(indexes, follow);
@@ -250,6 +250,8 @@ SymObject* type_name(int mode, const TokenSet* follow) {
 SymObject* check_type_mark(SymObject* object, const TokenSet* follow) {
     (void)follow;
     if (object && object->kind == KIND_SELECTED_NAME) object = denoted_object(object);
+    // The placeholder of an undefined name was reported when it was made.
+    if (object && object->kind == KIND_UNDEFINED) return error_type;
     if (!is_type_object(object)) {
         report_error_msg(Msg::C0073_EXPECTING_A_TYPE_OR_SUBTYPE);
         return error_type;

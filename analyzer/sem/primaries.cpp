@@ -777,9 +777,30 @@ static ChoiceRec* expression_or_range_choice(ExprNode* e, SymObject* t, SymObjec
     return c;
 }
 
+// The element of the record type on top of the type context that a lone
+// name before "=>" or "|" names; such a name is an element name even when
+// it also denotes an enumeration literal or another visible object.
+static SymObject* record_element_choice() {
+    if (tok() != TK_NAME || !type_context) return nullptr;
+    lookahead(1);
+    int next = lookahead_token(1).code;
+    if (next != TK_ARROW && next != TK_BAR) return nullptr;
+    SymObject* b = element_base_type(type_context->type);
+    if (!b || b->kind != KIND_RECORD_TYPE) return nullptr;
+    int32_t id = current_token().value;
+    for (ListEntry* e = pl<RecordTypePayload>(b)->elements; e; e = e->next)
+        if (e->object && e->object->name == id) return e->object;
+    return nullptr;
+}
+
 ChoiceRec* choice(SymObject* expected_type, const TokenSet* follow) {
     ChoiceRec* c = nullptr;
-    if (tok() == KW_OTHERS) {
+    if (SymObject* element = record_element_choice()) {
+        last_name_read = element->name;
+        next_token();
+        c = new_choice(CHOICE_NAME);
+        c->name = element;
+    } else if (tok() == KW_OTHERS) {
         next_token();
         c = new_choice(CHOICE_OTHERS);
     } else if (tok() == TK_NAME) {
@@ -787,7 +808,10 @@ ChoiceRec* choice(SymObject* expected_type, const TokenSet* follow) {
         SymObject* o = type_name(0, wt.s);
         lookahead(1);
         bool tick_paren = tok() == TK_TICK && lookahead_token(1).code == TK_LPAREN;
-        if (!o || o->kind == KIND_UNDEFINED) {
+        if (!o || o->kind == KIND_UNDEFINED ||
+            (o->kind == KIND_SUBPROGRAM && (tok() == TK_ARROW || tok() == TK_BAR))) {
+            // A lone name before "=>" or "|" may be a record element that
+            // shares its name with a visible subprogram.
             c = new_choice(CHOICE_NAME);
             c->name = o;
         } else if (((is_type_object(o)) && tok() != TK_TICK) ||

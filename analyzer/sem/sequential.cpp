@@ -165,7 +165,13 @@ void signal_assignment_statement(SymObject* tgt, const TokenSet* follow) {
     expect(TK_SEMICOLON, follow);
 }
 
+// VHDL'93 lets "end if" and "end case" repeat the statement's label.
+static void closing_label(int32_t label) {
+    if (actx().vhdl93 && label != KIND_NONE && tok() == TK_NAME && current_token().value == label) next_token();
+}
+
 void if_statement(int wait_allowed, const TokenSet* follow) {
+    int32_t label = pending_label;
     WorkSet w(follow, {KW_THEN, KW_ELSIF, KW_ELSE, KW_END, TK_SEMICOLON});
     expect(KW_IF, w.s);
     ExprNode* c = condition(w.s);
@@ -195,6 +201,7 @@ void if_statement(int wait_allowed, const TokenSet* follow) {
     write_int(-1);
     expect(KW_END, w.s);
     expect(KW_IF, w.s);
+    closing_label(label);
     expect(TK_SEMICOLON, follow);
 }
 
@@ -213,6 +220,7 @@ bool case_statement_alternative(SymObject* selector_type, int wait_allowed, cons
 }
 
 void case_statement(int wait_allowed, const TokenSet* follow) {
+    int32_t label = pending_label;
     WorkSet w(follow, {KW_IS, KW_WHEN, KW_END, TK_SEMICOLON});
     expect(KW_CASE, w.s);
     SymObject* st = nullptr;
@@ -233,6 +241,7 @@ void case_statement(int wait_allowed, const TokenSet* follow) {
     write_int(-1);
     expect(KW_END, w.s);
     expect(KW_CASE, w.s);
+    closing_label(label);
     expect(TK_SEMICOLON, follow);
     pop_type_context();
 }

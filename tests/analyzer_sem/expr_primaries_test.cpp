@@ -222,6 +222,18 @@ TEST_F(ExprPrimaries, Aggregates) {
     AggregateElement* g = pl<AggregatePayload>(r.tree->leaf)->aggregate_elements->next;
     EXPECT_EQ(g->type, std_bit);
     pop_type_context();
+
+    // Element names that are also names of predefined subprograms or of
+    // visible enumeration literals.
+    ASSERT_EQ(decl("type mode is (idle, busy); type named is record value : integer; image : bit; idle : mode; end record;"),
+              "");
+    push_type_context(obj("named"));
+    for (const char* text : {"(value => 1, image => '1', idle => busy)", "(idle => idle, image => '0', value => 2)"}) {
+        r = prim(text);
+        EXPECT_EQ(r.out, "") << text;
+        EXPECT_EQ(r.type, obj("named")) << text;
+    }
+    pop_type_context();
 }
 
 TEST_F(ExprPrimaries, Allocators) {
@@ -242,6 +254,7 @@ TEST_F(ExprPrimaries, Allocators) {
 TEST_F(ExprPrimaries, CallModesOfActuals) {
     formal("oo", "variable oo : integer;", MODE_OUT);
     formal("ii", "variable ii : integer;", MODE_IN);
+    ASSERT_EQ(decl("function h (x : bit_vector) return integer;"), "");
     struct Case {
         const char* text;
         const char* message;
@@ -256,6 +269,11 @@ TEST_F(ExprPrimaries, CallModesOfActuals) {
         {"q(x => 1)", ""},
         {"p(x => i + 1)", "C0122"},
         {"q(r)", "C0114 : couldn't resolve subprogram q"},
+        {"q(1, 2)", "C0114 : couldn't resolve subprogram q"},
+        // A function of one signal, element or slice given to an in formal.
+        {"q(g(i))", ""},
+        {"q(h(v(3 downto 0)))", ""},
+        {"q(g(h(v)))", ""},
     };
     for (const Case& c : cases) {
         std::string out = call(c.text);

@@ -104,6 +104,34 @@ TEST_F(StmtConcurrent, BlockHeaderMapsAndChecks) {
         if (*m.message) EXPECT_NE(out.find(m.message), std::string::npos) << m.formal_mode << "\n" << out;
         else EXPECT_EQ(out, "") << m.formal_mode;
     }
+
+}
+
+TEST_F(StmtConcurrent, BlockPortActualsMayBeElementsOfSignals) {
+    const struct {
+        const char* actual;
+        const char* message;
+    } actuals[] = {
+        {"v(0)", ""},
+        {"v(3 downto 3)(3)", ""},
+        {"rs.a", ""},
+        {"k", "C0121 : Only signals may appear in port map aspects"},
+        {"vv(0)", "C0121 : Only signals may appear in port map aspects"},
+    };
+    for (const auto& a : actuals) {
+        start(true);
+        int n = compile("entity e is end; architecture a of e is\n"
+                        "  type r is record a : bit; end record;\n"
+                        "  signal v : bit_vector(3 downto 0); signal rs : r;\n"
+                        "  constant k : bit := '0'; constant vv : bit_vector(0 to 0) := \"0\";\n"
+                        "begin\n"
+                        "  b4 : block port (p : in bit); port map (p => " + std::string(a.actual) + ");\n"
+                        "  begin end block;\n"
+                        "end;\n");
+        std::string out = messages();
+        if (*a.message) EXPECT_NE(out.find(a.message), std::string::npos) << a.actual << "\n" << out;
+        else EXPECT_EQ(n, 0) << a.actual << "\n" << out;
+    }
 }
 
 TEST_F(StmtConcurrent, GenerateRecords) {

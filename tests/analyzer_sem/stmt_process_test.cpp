@@ -141,4 +141,28 @@ TEST_F(StmtProcess, WaitInProcessWithEmptyDeclarativePartVhdl87) {
     EXPECT_STREQ(name_of(loops[0]->name), "l");
 }
 
+TEST_F(StmtProcess, IfAndCaseMayRepeatTheirLabel) {
+    const struct {
+        bool vhdl93;
+        const char* statement;
+        bool ok;
+    } cases[] = {
+        {true, "l1 : if true then null; end if l1;", true},
+        {true, "l2 : case true is when others => null; end case l2;", true},
+        {true, "l3 : if true then l4 : if false then null; end if l4; end if l3;", true},
+        {true, "if true then null; end if;", true},
+        {true, "l5 : if true then null; end if other;", false},
+        {true, "if true then null; end if l6;", false},
+        {false, "if true then null; end if l7;", false},
+    };
+    for (const auto& c : cases) {
+        start(c.vhdl93);
+        int n = compile(std::string("entity e is end e; architecture a of e is begin process begin ") + c.statement +
+                        " wait; end process; end a;\n");
+        std::string out = messages();
+        if (c.ok) EXPECT_EQ(n, 0) << c.statement << "\n" << out;
+        else EXPECT_NE(out.find("C0049 : Syntax error"), std::string::npos) << c.statement << "\n" << out;
+    }
+}
+
 } // namespace

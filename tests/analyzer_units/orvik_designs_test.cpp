@@ -240,4 +240,35 @@ TEST(OrvikDesigns, UnitErrorsAndWarnings) {
     run_cases(d, std::begin(cases), std::end(cases));
 }
 
+// Mistakes engineers make: one clear message at the right line.
+TEST(OrvikDesigns, CommonMistakes) {
+    bvtest::TempDir d;
+    const Case cases[] = {
+        {"missing package in a use clause", "use work.nopkg.all;\nentity e is end;\n", {"-Owork.lib"},
+         {"t.vhd(1): Error C0044 : Undefined suffix in selected name: nopkg\n", " 1 error(s)"}, 1},
+        {"missing package in a declarative use clause",
+         "entity e is end;\narchitecture a of e is\n  use work.nopkg.c;\nbegin end;\n", {"-Owork.lib"},
+         {"t.vhd(3): Error C0044 : Undefined suffix in selected name: nopkg\n", " 1 error(s)"}, 1},
+        {"too many arguments",
+         "entity e is end;\narchitecture a of e is\n  function add2 (p, q : integer) return integer is"
+         " begin return p + q; end;\n  procedure show (p : integer) is begin end;\n  signal n : integer;\nbegin\n"
+         "  n <= add2(1, 2, 3);\n  process begin show(1, 2); wait; end process;\nend;\n",
+         {},
+         {"t.vhd(7): Error C0114 : couldn't resolve subprogram add2 [integer, integer, integer]\n",
+          "t.vhd(8): Error C0114 : couldn't resolve subprogram show [integer, integer]\n", " 2 error(s)"},
+         1},
+        {"misspelled type marks", "entity e is port (a : in bitt; b : in bit_vectr(3 downto 0)); end;\n"
+         "architecture x of e is\n  signal s : integr range 0 to 3;\n  signal t : bitt;\nbegin end;\n", {},
+         {"t.vhd(1): Error C0044 : bitt is an undefined identifier\n"
+          "t.vhd(1): Error C0044 : bit_vectr is an undefined identifier\n",
+          "t.vhd(3): Error C0044 : integr is an undefined identifier\n 3 error(s)"},
+         1},
+        {"aggregate on a port whose constraint was misread",
+         "entity e is port (q : out bit_vector( (1 downto 0)); end;\n"
+         "architecture a of e is\nbegin\n  q <= (1 => '0', 0 => '1');\nend;\n", {},
+         {"t.vhd(1): Error C0049 : Syntax error\n", "Compiling architecture a of entity e\n 1 error(s)"}, 1},
+    };
+    run_cases(d, std::begin(cases), std::end(cases));
+}
+
 } // namespace
