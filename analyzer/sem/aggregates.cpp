@@ -672,6 +672,8 @@ void pop_aggregate_context() {
 
 void pop_aggregate_context(SymObject* /*target*/) { pop_aggregate_context(); }
 
+constexpr uint64_t kMaxStaticAggregateSlots = uint64_t{1} << 26;
+
 ValueRec* static_array_aggregate(SymObject* aggregate) {
     auto* ap = pl<AggregatePayload>(aggregate);
     SymObject* type = ap->type;
@@ -695,7 +697,16 @@ ValueRec* static_array_aggregate(SymObject* aggregate) {
     const bool asc = get_direction(index, nullptr) == 1;
     const int32_t n = get_length(index, nullptr);
     const int32_t per = n < 1 ? 0 : array_type_element_count(type) / n;
-    std::vector<double> buffer(static_cast<size_t>(n > 0 ? n : 0) * static_cast<size_t>(per));
+    // Bounds of an erroneous prefix (or a value too large to hold) must not
+    // size the buffer: the value is left empty instead.
+    const uint64_t slots = static_cast<uint64_t>(n > 0 ? n : 0) * static_cast<uint64_t>(per > 0 ? per : 0);
+    if (slots > kMaxStaticAggregateSlots) {
+        if (actx().error_count == 0) report_error_msg(Msg::C0034_INTERNAL_ERROR_STATIC_ARRAY_AGGREGATE_2);
+        result->value_kind = VALUE_INTEGER_ARRAY;
+        result->int_elements = static_cast<int32_t*>(node_alloc(sizeof(int32_t)));
+        return result;
+    }
+    std::vector<double> buffer(static_cast<size_t>(slots));
     int32_t kind = VALUE_INTEGER;
     if (others) {
         ValueRec* o = static_constant(others->expr);

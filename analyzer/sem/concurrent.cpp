@@ -644,6 +644,9 @@ SymObject* component_instantiation_statement(int32_t label, const TokenSet* foll
     if (!has_label(label)) report_error_msg(Msg::C0128_COMPONENT_INSTANTIATIONS_MUST_HAVE_A_LABEL);
     arch_no_instances = 0;
     SymObject* unit = actx().vhdl93 ? instantiated_unit(label, w.s) : name(w.s);
+    // VHDL'87 has no "component", "entity" or "configuration" here; the name
+    // rule leaves that word unread, and it would start this statement again.
+    if (!actx().vhdl93 && (tok() == KW_COMPONENT || tok() == KW_ENTITY || tok() == KW_CONFIGURATION)) next_token();
     if (!unit) {
         report_undefined("component");
         unit = dummy_component;

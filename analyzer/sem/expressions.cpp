@@ -264,18 +264,29 @@ SymObject* concatenation_type(SymObject* left_type, SymObject* right_type) {
     SymObject* r = strip_subtypes(right_type);
     bool la = is_array_kind(l);
     bool ra = is_array_kind(r);
+    // The base an operand lends to the result. An anonymous subtype made
+    // for an aggregate (or typed after one) has none: its bounds must not
+    // become those of the whole concatenation.
+    auto base_of = [](SymObject* a) -> SymObject* {
+        if (a->kind != KIND_ARRAY_SUBTYPE) return nullptr;
+        for (int i = 0; i < 100 && a->kind == KIND_ARRAY_SUBTYPE && pl<ArrayPayload>(a)->base_array; ++i)
+            a = pl<ArrayPayload>(a)->base_array;
+        return a->kind == KIND_ARRAY_SUBTYPE && a->name == ID_ANONYMOUS ? nullptr : a;
+    };
     if (!la && !ra) return new_array_type(check_type_match(l, r, 1));
     if (la && !ra) {
         check_type_match(element_of(l), r, 1);
-        return l->kind == KIND_ARRAY_SUBTYPE ? array_base(l) : new_array_type(element_of(l));
+        SymObject* b = base_of(l);
+        return b ? b : new_array_type(element_of(l));
     }
     if (!la && ra) {
         check_type_match(l, element_of(r), 1);
-        return r->kind == KIND_ARRAY_SUBTYPE ? array_base(r) : new_array_type(element_of(r));
+        SymObject* b = base_of(r);
+        return b ? b : new_array_type(element_of(r));
     }
     check_type_match(l, r, 1);
-    if (l->kind == KIND_ARRAY_SUBTYPE) return array_base(l);
-    if (r->kind == KIND_ARRAY_SUBTYPE) return array_base(r);
+    if (SymObject* b = base_of(l)) return b;
+    if (SymObject* b = base_of(r)) return b;
     return new_array_type(element_of(l));
 }
 

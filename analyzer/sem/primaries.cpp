@@ -695,7 +695,18 @@ bool element_types_equal(SymObject* a, SymObject* b) {
     a = strip(a);
     b = strip(b);
     if (a == b) return true;
-    return a && b && a->name == b->name;
+    if (!a || !b) return false;
+    if (a->name == b->name) return true;
+    // A constrained array subtype and its type mark, or two subtypes of one
+    // array type, are of the same type.
+    auto base = [](SymObject* t) {
+        for (int i = 0; t->kind == KIND_ARRAY_SUBTYPE && pl<ArrayPayload>(t)->base_array && i < 100; ++i)
+            t = pl<ArrayPayload>(t)->base_array;
+        return t;
+    };
+    SymObject* ba = base(a);
+    SymObject* bb = base(b);
+    return ba == bb || (ba->name != ID_ANONYMOUS && ba->name == bb->name);
 }
 
 SymObject* element_association(AggregateElement* element, const TokenSet* follow) {

@@ -211,6 +211,13 @@ TEST_F(EvalAggregate, StaticValuesOfArrayAggregates) {
     SymObject* open = array_type(std_integer, {std_natural});
     EXPECT_FALSE(is_static(leaf(aggregate(open, elements({{others_choice(), int_const(0)}})))));
     EXPECT_EQ(messages(), "");
+
+    // An index too wide to hold gives an error and an empty value.
+    SymObject* huge = array_subtype(std_integer, {subtype_of(std_integer, int_range(0, 2000000000))});
+    ValueRec* hv = static_constant(leaf(aggregate(huge, elements({{others_choice(), int_const(0)}}))));
+    ASSERT_NE(hv, nullptr);
+    EXPECT_EQ(hv->int_value, 0);
+    EXPECT_NE(messages().find("C0034 : Internal error: static_array_aggregate"), std::string::npos);
 }
 
 TEST_F(EvalAggregate, AssignmentTargetsPushTheirTypes) {

@@ -240,6 +240,50 @@ TEST(OrvikDesigns, UnitErrorsAndWarnings) {
     run_cases(d, std::begin(cases), std::end(cases));
 }
 
+// Concatenations whose operands fix their own bounds take the length of the
+// target, not of one operand.
+TEST(OrvikDesigns, ConcatenationsWithAggregatesAndLiterals) {
+    bvtest::TempDir d;
+    const char* statements[] = {
+        "y <= (15 downto 8 => '0') & a;",
+        "z <= (7 downto 4 => '0') & a(3 downto 0);",
+        "z <= (3 downto 0 => '1') & \"0000\";",
+        "y <= (15 downto 8 => '0') & a(7 downto 4) & \"0000\";",
+        "y <= ((15 downto 8 => '0') & a(7 downto 4)) & \"0000\";",
+        "z <= \"0000\" & (3 downto 0 => '1');",
+    };
+    for (const char* st : statements) {
+        SCOPED_TRACE(st);
+        bvtest::write_file(d.file("t.vhd"),
+                           std::string("entity e is port (a : in bit_vector(7 downto 0); y : out bit_vector(15 downto 0);"
+                                       " z : out bit_vector(7 downto 0)); end;\n"
+                                       "architecture r of e is\nbegin\n  process (a) begin\n    ") +
+                               st + "\n  end process;\nend;\n");
+        auto r = orvik(d, {"t.vhd"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("t.vhd compiled successfully"), std::string::npos) << r.out;
+    }
+}
+
+// Named aggregates whose elements are a call and a nested aggregate of the
+// same array type.
+TEST(OrvikDesigns, AggregatesMixingCallsAndNestedAggregates) {
+    bvtest::TempDir d;
+    bvtest::write_file(d.file("t.vhd"),
+                       "entity e is generic (W : positive := 8); end;\n"
+                       "architecture a of e is\n"
+                       "  function ones (n : natural) return bit_vector is\n"
+                       "    variable r : bit_vector(n-1 downto 0) := (others => '1');\n"
+                       "  begin return r; end;\n"
+                       "  type lut_t is array (0 to 1) of bit_vector(W-1 downto 0);\n"
+                       "  constant L : lut_t := (0 => ones(W), 1 => (others => '0'));\n"
+                       "  constant M : lut_t := (1 => (others => '0'), 0 => ones(W));\n"
+                       "begin end;\n");
+    auto r = orvik(d, {"t.vhd"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("t.vhd compiled successfully"), std::string::npos) << r.out;
+}
+
 // Mistakes engineers make: one clear message at the right line.
 TEST(OrvikDesigns, CommonMistakes) {
     bvtest::TempDir d;
@@ -267,6 +311,18 @@ TEST(OrvikDesigns, CommonMistakes) {
          "entity e is port (q : out bit_vector( (1 downto 0)); end;\n"
          "architecture a of e is\nbegin\n  q <= (1 => '0', 0 => '1');\nend;\n", {},
          {"t.vhd(1): Error C0049 : Syntax error\n", "Compiling architecture a of entity e\n 1 error(s)"}, 1},
+        {"range of a scalar as an aggregate choice",
+         "entity e is end;\narchitecture a of e is\n  signal i, z : integer;\nbegin\n"
+         "  z <= 0 when i = (i'range => 0) else 1;\nend;\n",
+         {},
+         {"t.vhd(5): Error C0014 : The prefix of RANGE,REVERSE_RANGE, and LENGTH attributes must be an array object\n"},
+         1},
+        {"entity instantiation inside a generate in VHDL'87",
+         "entity e is end;\narchitecture a of e is\n  signal i : bit;\nbegin\n  g : for k in 1 to 2 generate\n"
+         "    u : entity work.e port map (a => i);\n  end generate;\nend;\n",
+         {"-87"},
+         {"t.vhd(6): Error C0049 : Syntax error\n"},
+         1},
     };
     run_cases(d, std::begin(cases), std::end(cases));
 }
