@@ -255,26 +255,24 @@ RegionList* load_unit(int32_t name) {
 
 PendingEntry* pending_head() { return g_pending; }
 
+namespace {
+// The entry's object is `obj`, or names the same outside object.
+bool same_pending_object(const SymObject* o, const SymObject* obj) {
+    if (o == obj) return true;
+    return obj->kind == KIND_EXTERNAL_OPERAND && o->kind == obj->kind && o->id == obj->id && o->name == obj->name &&
+           o->origin_file == obj->origin_file && o->unit_name == obj->unit_name;
+}
+} // namespace
+
 bool is_pending(SymObject* obj) {
-    for (PendingEntry* p = g_pending; p; p = p->next) {
-        SymObject* o = p->object;
-        if (o == obj) return true;
-        if (obj->kind == KIND_EXTERNAL_OPERAND && o->kind == obj->kind && o->id == obj->id &&
-            o->name == obj->name && o->origin_file == obj->origin_file && o->unit_name == obj->unit_name)
-            return true;
-    }
+    for (PendingEntry* p = g_pending; p; p = p->next)
+        if (same_pending_object(p->object, obj)) return true;
     return false;
 }
 
 bool is_pending_with(SymObject* obj, void* context, StmtRecord* stmts) {
-    for (PendingEntry* p = g_pending; p; p = p->next) {
-        if (p->context != context || p->stmts != stmts) continue;
-        SymObject* o = p->object;
-        if (o == obj) return true;
-        if (obj->kind == KIND_EXTERNAL_OPERAND && o->kind == obj->kind && o->id == obj->id &&
-            o->name == obj->name && o->origin_file == obj->origin_file && o->unit_name == obj->unit_name)
-            return true;
-    }
+    for (PendingEntry* p = g_pending; p; p = p->next)
+        if (p->context == context && p->stmts == stmts && same_pending_object(p->object, obj)) return true;
     return false;
 }
 
