@@ -88,7 +88,7 @@ int package_declaration(ContextEntry* context, const TokenSet* follow);
 int package_body(ContextEntry* context, const TokenSet* follow);
 void check_region_completeness(RegionList* region);
 
-// A subprogram in a declarative part: the specification, then either a
+// A subprogram in a declarative part: its subprogram specification, then either a
 // declaration (`;`; `duplicate` when the subprogram already has a region) or,
 // unless declaration_only, a body analysed with wait_allowed.
 void subprogram_declaration_or_body(int wait_allowed, bool declaration_only, Msg duplicate, const TokenSet* follow);
