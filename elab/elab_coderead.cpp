@@ -34,16 +34,6 @@ T* alloc() {
     return static_cast<T*>(pool_alloc(sizeof(T)));
 }
 
-ListEntry* read_list() {
-    ListEntry* head = nullptr;
-    ListEntry** tail = &head;
-    while (SymObject* o = read_operand()) {
-        *tail = new_list_entry(o);
-        tail = &(*tail)->next;
-    }
-    return head;
-}
-
 WaveformElement* read_waveform() {
     if (rd() == -1) return nullptr;
     WaveformElement* head = nullptr;
@@ -134,7 +124,7 @@ StmtRecord* read_stmt() {
         switch (kind) {
         case STMT_WAIT: {
             auto* p = alloc<WaitStmt>();
-            p->signals = read_list();
+            p->signals = read_operand_list();
             p->until = read_expr();
             p->timeout = read_expr();
             s->payload = p;
@@ -174,7 +164,7 @@ StmtRecord* read_stmt() {
         case STMT_PROCEDURE_CALL: {
             auto* p = alloc<ProcedureCallStmt>();
             p->procedure = read_operand();
-            p->actuals = read_list();
+            p->actuals = read_operand_list();
             s->payload = p;
             break;
         }
@@ -222,7 +212,7 @@ StmtRecord* read_stmt() {
             auto* p = alloc<ProcessStmt>();
             p->process = read_operand();
             declaration_order(p->process);
-            p->sensitivity = read_list();
+            p->sensitivity = read_operand_list();
             p->stmts = read_stmt();
             s->payload = p;
             break;
@@ -284,8 +274,8 @@ StmtRecord* read_stmt() {
         case STMT_INSTANCE: {
             ++g_instances;
             SymObject* inst = read_operand();
-            ListEntry* generics = read_list();
-            ListEntry* ports = read_list();
+            ListEntry* generics = read_operand_list();
+            ListEntry* ports = read_operand_list();
             if (inst && inst->kind == KIND_INSTANCE && inst->payload) {
                 auto* ip = static_cast<InstancePayload*>(inst->payload);
                 ip->generic_map = generics;
@@ -298,7 +288,7 @@ StmtRecord* read_stmt() {
             auto* p = alloc<OperandPairStmt>();
             p->first = read_operand();
             p->second = read_operand();
-            p->list = read_list();
+            p->list = read_operand_list();
             s->payload = p;
             break;
         }
@@ -308,8 +298,8 @@ StmtRecord* read_stmt() {
             p->block = new_anonymous_object(KIND_BLOCK);
             auto* bp = static_cast<BlockPayload*>(p->block->payload);
             bp->region = new_region_list();
-            bp->generic_map = read_list();
-            bp->port_map = read_list();
+            bp->generic_map = read_operand_list();
+            bp->port_map = read_operand_list();
             p->block->name = map_name(rd());
             s->payload = p;
             break;

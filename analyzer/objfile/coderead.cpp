@@ -48,21 +48,17 @@ SymObject* anonymous(int32_t kind) {
     return o;
 }
 
+} // namespace
+
 ListEntry* read_operand_list() {
     ListEntry* head = nullptr;
     ListEntry** tail = &head;
-    for (;;) {
-        SymObject* o = read_operand();
-        if (!o) break;
-        auto* e = static_cast<ListEntry*>(node_alloc(sizeof(ListEntry)));
-        e->object = o;
-        *tail = e;
-        tail = &e->next;
+    while (SymObject* o = read_operand()) {
+        *tail = new_list_entry(o);
+        tail = &(*tail)->next;
     }
     return head;
 }
-
-} // namespace
 
 SymObject* read_operand() {
     Depth guard;

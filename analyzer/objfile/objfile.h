@@ -111,6 +111,8 @@ SymObject* lookup_object_id(int32_t id);
 
 // Building blocks of the code-stream form (records 55 and 65).
 SymObject* read_operand();
+// Operands up to the -1 that ends the list, in order.
+ListEntry* read_operand_list();
 ExprNode* read_expr();
 RangeRec* read_range();
 ChoiceRec* read_choices(int aggregate);
